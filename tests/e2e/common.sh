@@ -22,6 +22,10 @@ require_services() {
     eval "$("$root/dev/cups.sh" env)"
 }
 
+# How long to wait for what the agent, the X server or a service does at its own pace. A bound for a
+# loaded 2-core machine, not the time it is expected to take: each wait ends as soon as it can.
+patience=60
+
 # until_true SECONDS COMMAND...: polls the command until it succeeds or the deadline passes.
 until_true() {
     local deadline=$((SECONDS + $1))
@@ -30,4 +34,21 @@ until_true() {
         ((SECONDS < deadline)) || return 1
         sleep 0.1
     done
+}
+
+# sql STATEMENTS: runs statements on the local MariaDB as its administrator; prints the rows.
+sql() {
+    mariadb --no-defaults --socket="$root/dev/run/mariadb/mariadb.sock" --user=root \
+        --batch --skip-column-names impressao_remota -e "$1"
+}
+
+# This computer's name as the agent publishes it: the host name's first label, upper-case, at most
+# 15 characters.
+computer=$(hostname | cut -d. -f1 | tr '[:lower:]' '[:upper:]' | cut -c1-15)
+
+# run_cnpj PREFIX: a company number (14 digits, starting with PREFIX) of this run's own, so the rows
+# a test looks at and removes are only those its agent wrote. Each call gives another number.
+run_cnpj() {
+    local width=$((14 - ${#1}))
+    printf '%s%0*d' "$1" "$width" $((($$ * 7919 + RANDOM * 32768 + RANDOM) % 10 ** width))
 }
