@@ -133,20 +133,20 @@ TEST_F(TForm1DbTest, FecharApiRemovesThisComputersPrintersAndEnds) {
 }
 
 TEST_F(TForm1DbTest, AlterarCnpjTakesEffectAtOnce) {
-    prompt.typed = "11.222.333/0001-81";
-    const std::string newCnpj = "11222333000181";
-    m_server->exec("DELETE FROM impressoras_remotas WHERE CNPJ = '" + newCnpj + "'");
+    // The fixture's second company number, whose rows it removes before and after.
+    const std::string newCnpj = m_otherCnpj;
+    const std::string typed = Masked(newCnpj);
+    prompt.typed = typed;
 
     Pick("A1");
 
-    EXPECT_EQ(prompt.entry, "11.222.333/0001-81");
+    EXPECT_EQ(prompt.entry, typed);
     EXPECT_EQ(parametros.CNPJ, newCnpj);
     EXPECT_EQ(ReadFileBytes(folder.path() / "App.ini"),
               "[PARAMETROS]\r\nCNPJ=" + newCnpj + "\r\nAPAGAR=N\r\n");
     EXPECT_EQ(Rows("impressoras_remotas", newCnpj, "CAIXA-01"), 2);
     EXPECT_EQ(Rows("impressoras_remotas", m_cnpj, "CAIXA-01"), 2) << "the earlier rows stay";
     EXPECT_EQ(boxes.shown.back(), "CNPJ alterado com sucesso!");
-    m_server->exec("DELETE FROM impressoras_remotas WHERE CNPJ = '" + newCnpj + "'");
 }
 
 TEST_F(TForm1DbTest, CriarAtalhoWritesTheAutostartEntryOfThisProgram) {

@@ -54,6 +54,12 @@ protected:
         }
     }
 
+    // A company number as the CNPJ dialog shows it once typed: 12.345.678/0001-90.
+    static std::string Masked(const std::string& cnpj) {
+        return cnpj.substr(0, 2) + "." + cnpj.substr(2, 3) + "." + cnpj.substr(5, 3) + "/" +
+               cnpj.substr(8, 4) + "-" + cnpj.substr(12, 2);
+    }
+
     // A job's GUID unique to this test.
     std::string guid(const std::string& name) const { return "{" + m_cnpj + "-" + name + "}"; }
 

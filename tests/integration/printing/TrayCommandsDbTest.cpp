@@ -95,9 +95,7 @@ TEST_F(TrayCommandsDbTest, ClearingCommandsDeleteTheCompanysRowsOnEveryComputer)
 TEST_F(TrayCommandsDbTest, A1RegistersThisComputersPrintersUnderTheNewCnpj) {
     WriteFileBytes(m_rig->iniPath(), "[PARAMETROS]\r\nCNPJ=" + m_otherCnpj + "\r\nADOBE=S\r\n");
     const std::string newCnpj = m_cnpjWithoutZero + "9";
-    m_rig->prompt.typed = newCnpj.substr(0, 2) + "." + newCnpj.substr(2, 3) + "." +
-                          newCnpj.substr(5, 3) + "/" + newCnpj.substr(8, 4) + "-" +
-                          newCnpj.substr(12);
+    m_rig->prompt.typed = Masked(newCnpj);
     m_server->exec("DELETE FROM impressoras_remotas WHERE CNPJ=" + m_server->literal(newCnpj));
     long long printersAtBox = -1;
     m_rig->boxes.onShow = [&](const std::string&) {
