@@ -1,5 +1,6 @@
 // Runs under a real X server: the offscreen platform activates every window it shows, so only a
 // real one can show whether a notice leaves the keyboard focus where it was.
+#include "support/Patience.h"
 #include "ui/NoticeColumn.h"
 #include "ui/NoticeManager.h"
 
@@ -10,22 +11,20 @@
 
 namespace {
 
-constexpr int kDeadlineMs = 10000;
-
 TEST(NoticeFocus, NoticeDoesNotTakeTheKeyboardFocus) {
     QWidget window;
     auto* edit = new QLineEdit(&window);
     window.show();
     window.activateWindow();
     edit->setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kDeadlineMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, kPatienceMs));
 
     NoticeColumn column;
     NoticeManager manager(NoticeStyle::Success(), column);
     manager.Show("Registro impresso com sucesso", "");
     NoticeWindow* notice = manager.Shown().at(0);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(notice, kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notice, kPatienceMs));
     // Typing goes on into the edit while the notice is up.
     QTest::keyClicks(QApplication::focusWidget(), "abc");
 

@@ -1,5 +1,6 @@
 #include "ui/NoticeManager.h"
 
+#include "support/Patience.h"
 #include "ui/NoticeColumn.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr int kShortDisplayMs = 300;
-constexpr int kDeadlineMs = 10000;
 
 class NoticeManagerTest : public testing::Test {
 protected:
@@ -74,7 +74,7 @@ TEST_F(NoticeManagerTest, NeverShowsMoreThanThreeAndShowsEveryNoticeInTurn) {
     EXPECT_EQ(manager.Shown().size(), 3u);
     EXPECT_EQ(manager.Queued(), 2u);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.Shown().empty(); }, kDeadlineMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.Shown().empty(); }, kPatienceMs));
     EXPECT_EQ(shownCaptions,
               (std::vector<QString>{"Aviso 1", "Aviso 2", "Aviso 3", "Aviso 4", "Aviso 5"}));
     EXPECT_EQ(mostAtOnce, 3u);
@@ -91,7 +91,7 @@ TEST_F(NoticeManagerTest, ClosesByItselfAfterItsDisplayTime) {
         clock.start();
         ASSERT_TRUE(notice->isVisible());
 
-        ASSERT_TRUE(QTest::qWaitFor([&] { return notice.isNull(); }, kDeadlineMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notice.isNull(); }, kPatienceMs));
         EXPECT_GE(clock.elapsed(), kShortDisplayMs) << "closed before its display time";
         EXPECT_TRUE(manager.Shown().empty());
     }
@@ -107,7 +107,7 @@ TEST_F(NoticeManagerTest, CloseButtonClosesEarlyAndLetsAQueuedNoticeIn) {
 
     QTest::mouseClick(first->CloseButton, Qt::LeftButton);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, kDeadlineMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, kPatienceMs));
     ASSERT_EQ(manager.Shown().size(), 3u);
     EXPECT_EQ(manager.Shown().back()->Caption->text(), QString("Erro 4"));
     EXPECT_EQ(manager.Queued(), 0u);
@@ -135,7 +135,7 @@ TEST_F(NoticeManagerTest, StacksUpwardsFromTheBottomLeftOfTheWorkArea) {
     // When the lowest one closes, the others move down.
     QPointer<QWidget> lowest = inOrder[0];
     lowest->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lowest.isNull(); }, kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lowest.isNull(); }, kPatienceMs));
     EXPECT_EQ(failure.Shown()[0]->frameGeometry().bottom(), area.bottom());
 }
 

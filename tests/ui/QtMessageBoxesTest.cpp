@@ -1,5 +1,6 @@
 #include "ui/QtMessageBoxes.h"
 
+#include "support/Patience.h"
 #include "support/QtQuitWatch.h"
 
 #include <QAbstractButton>
@@ -14,8 +15,6 @@
 #include <string>
 
 namespace {
-
-constexpr int kWaitMs = 5000;
 
 enum class Kind { Message, Error };
 enum class CloseBy { OkButton, EscapeKey, CloseBox };
@@ -54,7 +53,7 @@ void HandleNextMessageBox(CloseBy closeBy, const std::function<void(QMessageBox&
                 box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 return box != nullptr && box->isVisible();
             },
-            kWaitMs);
+            kPatienceMs);
         ASSERT_TRUE(shown) << "no message box was shown";
         inspect(*box);
         switch (closeBy) {

@@ -3,6 +3,7 @@
 #include "DeploymentValues.h"
 #include "integration/printing/LoopbackListener.h"
 #include "support/FileContent.h"
+#include "support/Patience.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/StartupFakes.h"
 #include "support/TemporaryDirectory.h"
@@ -173,7 +174,7 @@ TEST_F(TForm1Test, TimerTickRunsThePollCycle) {
     form->TimerEnviaMsg().start();
 
     // Online, but the database refuses: the cycle takes the error path.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->AlertaErro().Shown().empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->AlertaErro().Shown().empty(); }, kPatienceMs));
     EXPECT_EQ(form->AlertaErro().Shown()[0]->Caption->text(), QString("Erro ao imprimir registro"));
     EXPECT_TRUE(form->TimerEnviaMsg().isActive());
     EXPECT_EQ(form->TimerEnviaMsg().interval(), 1000);

@@ -1,5 +1,6 @@
 #include "ui/TForm2.h"
 
+#include "support/Patience.h"
 #include "support/QtQuitWatch.h"
 #include "ui/QtMessageBoxes.h"
 
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
 const std::string kBlankEntry = "  .   .   /    -  ";
 
 class RecordingMessageBoxes : public MessageBoxes {
@@ -39,7 +39,7 @@ public:
 void ShowAndDrive(TForm2& dialog, const std::function<void()>& drive) {
     bool driven = false;
     QTimer::singleShot(0, &dialog, [&] {
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, kPatienceMs));
         drive();
         driven = true;
         if (dialog.isVisible()) {
@@ -67,7 +67,7 @@ void HandleNextMessageBox(const std::function<void(QMessageBox&)>& inspect) {
                 box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 return box != nullptr && box->isVisible();
             },
-            kWaitMs);
+            kPatienceMs);
         ASSERT_TRUE(shown) << "no message box was shown";
         inspect(*box);
         if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
@@ -374,7 +374,7 @@ TEST(TForm2, IsResizable) {
 
     ShowAndDrive(dialog, [&] {
         dialog.resize(600, 400);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.size() == QSize(600, 400); }, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.size() == QSize(600, 400); }, kPatienceMs));
     });
 }
 
@@ -420,7 +420,7 @@ TEST_P(TForm2ButtonState, PaintsEntrarInItsStateColour) {
             break;
         case ButtonState::Hovered:
             QTest::mouseMove(&button, QPoint(10, 10));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return button.underMouse(); }, kWaitMs));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return button.underMouse(); }, kPatienceMs));
             break;
         case ButtonState::Pressed:
             button.setDown(true);
@@ -451,7 +451,7 @@ TEST_P(TForm2Centre, ShowsInTheMiddleOfTheScreen) {
     QWidget owner;
     owner.setGeometry(0, 0, 200, 100);
     owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, kPatienceMs));
 
     RecordingMessageBoxes messages;
     TForm2 dialog(messages, GetParam() ? &owner : nullptr);

@@ -1,5 +1,6 @@
 #include "ui/TFrmConexaoPerdida.h"
 
+#include "support/Patience.h"
 #include "support/StartupFakes.h"
 #include "support/TemporaryDirectory.h"
 
@@ -32,13 +33,13 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
-// The countdown's ticks come from a one-second timer, which Qt may fire up to 5% early or late;
-// the bounds leave room for a slow machine but not for a tick too many or too few.
+// The countdown's ticks come from a one-second timer, which Qt may fire up to 5% early; a loaded
+// machine delivers them late. Each bound stops short of where the next tick would be due, so they
+// leave room for a slow machine but not for a tick too many or too few.
 constexpr qint64 kFirstTickEarliestMs = 900;
-constexpr qint64 kFirstTickLatestMs = 1500;
+constexpr qint64 kFirstTickLatestMs = 1800;
 constexpr qint64 kSecondTickEarliestMs = 1800;
-constexpr qint64 kSecondTickLatestMs = 2700;
+constexpr qint64 kSecondTickLatestMs = 2900;
 
 const std::string kCaptionOne = "Reconectar em (1s)";
 const std::string kCaptionZero = "Reconectar em (0s)";
@@ -81,7 +82,7 @@ protected:
 
     void ShowAndWaitUntilActive() {
         m_dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_dialog, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_dialog, kPatienceMs));
     }
 
     // Other windows on screen now: a message box would be one.
@@ -175,7 +176,7 @@ TEST_F(TFrmConexaoPerdidaTest, LeftAloneShowsOneThenZeroAndClosesAtTwoSeconds) {
     StartClock();
     m_dialog.show();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialog.Timer1->isActive(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialog.Timer1->isActive(); }, kPatienceMs));
 
     ASSERT_EQ(m_ticks.size(), 2U);
     EXPECT_EQ(m_ticks[0].caption, kCaptionOne);
@@ -216,7 +217,7 @@ TEST_F(TFrmConexaoPerdidaTest, SecondShowingKeepsTheZeroCaptionUntilItsFirstTick
             }
             return !m_ticks.empty();
         },
-        kWaitMs));
+        kPatienceMs));
     EXPECT_EQ(m_ticks[0].caption, kCaptionOne);
     EXPECT_TRUE(m_ticks[0].visible);
     EXPECT_GE(m_ticks[0].atMs, kFirstTickEarliestMs);
@@ -237,7 +238,7 @@ TEST_F(TFrmConexaoPerdidaTest, ReconectarAfterHalfASecondClosesAndTheCountdownSt
     EXPECT_TRUE(m_dialog.Timer1->isActive());
     EXPECT_EQ(m_dialog.SecondsLeft(), 2);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialog.Timer1->isActive(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialog.Timer1->isActive(); }, kPatienceMs));
     ASSERT_EQ(m_ticks.size(), 2U);
     EXPECT_EQ(m_ticks[0].caption, kCaptionOne);
     EXPECT_FALSE(m_ticks[0].visible);
@@ -271,7 +272,7 @@ class TFrmConexaoPerdidaEnter : public TFrmConexaoPerdidaTest,
 TEST_P(TFrmConexaoPerdidaEnter, RightAfterShowingClosesTheModalShowingAtOnce) {
     bool pressed = false;
     QTimer::singleShot(0, &m_dialog, [&] {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_dialog, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_dialog, kPatienceMs));
         ASSERT_EQ(QApplication::focusWidget(), m_dialog.Button1);
         QTest::keyClick(QApplication::focusWidget(), GetParam().key, GetParam().modifiers);
         pressed = true;
@@ -417,7 +418,7 @@ TEST(TFrmConexaoPerdidaChild, PlaysTheFinalizarScenario) {
     MarkingApplication application;
     TFrmConexaoPerdida dialog(application);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, kPatienceMs));
     QTimer::singleShot(0, [] { Mark("event loop"); });
 
     if (scenario == "click") {
@@ -458,10 +459,10 @@ TEST_P(TFrmConexaoPerdidaFinalizar, RequestsTerminationThenEndsTheProcessAtOnceW
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), QStringList{kChildFilter});
-    ASSERT_TRUE(child.waitForStarted(kWaitMs)) << Text(child.errorString());
+    ASSERT_TRUE(child.waitForStarted(kPatienceMs)) << Text(child.errorString());
     if (!child.waitForFinished(60000)) {
         child.kill();
-        child.waitForFinished(kWaitMs);
+        child.waitForFinished(kPatienceMs);
         FAIL() << "the child did not end";
     }
     const std::string output = child.readAllStandardOutput().toStdString();

@@ -134,8 +134,7 @@ protected:
     // Waits for the printer's file to hold exactly these bytes.
     testing::AssertionResult PrintedOn(const std::string& printer, const std::string& expected) {
         std::string printed;
-        if (PollUntil([&] { return (printed = ReadFileBytes(OutputOf(printer))) == expected; },
-                      std::chrono::seconds(30))) {
+        if (PollUntil([&] { return (printed = ReadFileBytes(OutputOf(printer))) == expected; })) {
             return testing::AssertionSuccess();
         }
         return testing::AssertionFailure()

@@ -1,5 +1,7 @@
 #include "platform/linux/X11WindowCloser.h"
 
+#include "support/Patience.h"
+
 // clang-format off
 // Before Xlib, whose None macro clashes with a GoogleTest name.
 #include <gtest/gtest.h>
@@ -95,7 +97,7 @@ public:
         const bool managed = WindowManagerRuns();
         bool mapped = false;
         bool stateSet = false;
-        NextEvents(5s, [&](const XEvent& event) {
+        NextEvents(kPatience, [&](const XEvent& event) {
             if (event.xany.window == window) {
                 mapped = mapped || event.type == MapNotify;
                 stateSet =
@@ -107,10 +109,10 @@ public:
         return window;
     }
 
-    // The windows that received a close request, in order, until `last` did (5 s at most).
+    // The windows that received a close request, in order, until `last` did.
     std::vector<Window> CloseRequestsUntil(Window last) {
         std::vector<Window> windows;
-        NextEvents(5s, [&](const XEvent& event) {
+        NextEvents(kPatience, [&](const XEvent& event) {
             if (event.type == ClientMessage && event.xclient.message_type == m_wmProtocols &&
                 static_cast<Atom>(event.xclient.data.l[0]) == m_wmDelete) {
                 windows.push_back(event.xclient.window);

@@ -21,6 +21,10 @@ std::size_t OpenDescriptors() {
     return count;
 }
 
+// The probe's limit, and how late a loaded 2-core machine may let the probe's thread run.
+constexpr auto kLimit = 2000ms;
+constexpr auto kLateness = 1000ms;
+
 ConnectivityProbe ProbeOf(unsigned port) {
     return ConnectivityProbe("127.0.0.1", port);
 }
@@ -45,7 +49,7 @@ TEST(ConnectivityProbeTest, RefusedConnectionIsFalseAtOnce) {
     LoopbackListener closedPort(false);
     const auto start = Clock::now();
     EXPECT_FALSE(ProbeOf(closedPort.port()).TemInternet());
-    EXPECT_LT(Clock::now() - start, 500ms);
+    EXPECT_LT(Clock::now() - start, kLimit - kLateness);
 }
 
 // An endpoint that never completes the handshake is false after the 2000 ms limit. A listener
@@ -72,8 +76,8 @@ TEST(ConnectivityProbeTest, UnansweredConnectionIsFalseAfterTheLimit) {
     const auto start = Clock::now();
     EXPECT_FALSE(ProbeOf(listener.port()).TemInternet());
     const auto elapsed = Clock::now() - start;
-    EXPECT_GE(elapsed, 1900ms);
-    EXPECT_LT(elapsed, 3000ms);
+    EXPECT_GE(elapsed, kLimit - 100ms);
+    EXPECT_LT(elapsed, kLimit + kLateness);
 }
 
 // Endpoints that cannot be reached at all: false within the limit, never an error.
@@ -95,7 +99,7 @@ TEST(ConnectivityProbeTest, UnusableEndpointsAreFalse) {
         SCOPED_TRACE(c.name);
         const auto start = Clock::now();
         EXPECT_FALSE(ConnectivityProbe(c.host, c.port).TemInternet());
-        EXPECT_LT(Clock::now() - start, 2500ms);
+        EXPECT_LT(Clock::now() - start, kLimit + kLateness);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "printing/PrintJobPoller.h"
 #include "support/DevCups.h"
 #include "support/FileContent.h"
+#include "support/PollUntil.h"
 #include "support/TemporaryDirectory.h"
 #include "unit/PlatformFakes.h"
 
@@ -29,19 +30,6 @@ namespace {
 
 using Row = std::vector<std::optional<std::string>>;
 const Row kDone{"N", std::nullopt};
-
-// Polls until the condition holds or the time is up; the condition's last answer.
-template <typename Condition>
-bool Eventually(Condition condition, std::chrono::seconds limit = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return condition();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // The HOME of this process's CUPS user settings. libcups reads HOME once per process, so every
 // test of the process shares one folder.
@@ -149,7 +137,7 @@ TEST_F(PrintJobPollerCupsTest, AcrobatPathPrintsOnTheJobsPrinterAndEndsAcrobat) 
                    return entry.imageName == acrobat.string();
                });
     };
-    ASSERT_TRUE(Eventually(acrobatRunning));
+    ASSERT_TRUE(PollUntil(acrobatRunning));
     const std::string document = PdfDocument(guid("acrobat"));
     insertJob("acrobat", document, "Impressora_B");
 
@@ -160,10 +148,10 @@ TEST_F(PrintJobPollerCupsTest, AcrobatPathPrintsOnTheJobsPrinterAndEndsAcrobat) 
     EXPECT_EQ(printSystem.DefaultPrinter(), "Impressora_B");
     EXPECT_EQ(jobState(guid("acrobat")), kDone);
     EXPECT_EQ(ReadFileBytes(spoolFile(guid("acrobat"))), document);
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(PollUntil([&] {
         return ReadFileBytes(m_cupsOut / "Impressora_B.pdf") == document;
     })) << "the document did not come out of Impressora_B";
-    EXPECT_TRUE(Eventually([&] { return !acrobatRunning(); })) << "Acrobat.exe still runs";
+    EXPECT_TRUE(PollUntil([&] { return !acrobatRunning(); })) << "Acrobat.exe still runs";
 }
 
 // SUMATRA: the program in the working folder is started with the spool file as one argument,
@@ -184,7 +172,7 @@ TEST_F(PrintJobPollerCupsTest, SumatraPathStartsTheProgramOfTheWorkingFolder) {
     EXPECT_THAT(alertaErro.shown, IsEmpty());
     EXPECT_EQ(jobState(guid("sumatra")), kDone);
     EXPECT_EQ(printSystem.DefaultPrinter(), "Impressora_A");
-    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(arguments); }))
+    ASSERT_TRUE(PollUntil([&] { return std::filesystem::exists(arguments); }))
         << "SumatraPDF.exe was not started";
     EXPECT_EQ(ReadFileBytes(arguments), "-print-to-default\n-print-settings\nnoscale\n" +
                                             spoolFile(guid("sumatra")).string() + "\n");
@@ -262,7 +250,7 @@ TEST_F(PrintJobPollerCupsTest, ThreeJobsComeOutOfTheirPrintersByteForByteInOneCy
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(printers[i]);
         EXPECT_EQ(jobState(guid("tres-" + std::to_string(i))), kDone);
-        EXPECT_TRUE(Eventually([&] {
+        EXPECT_TRUE(PollUntil([&] {
             return ReadFileBytes(output.path() / (printers[i] + ".pdf")) == documents[i];
         })) << "the document did not come out of "
             << printers[i];
