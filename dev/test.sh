@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every test, then builds again
-# under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more.
+# under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more. Both suites
+# run whatever the first one gives; both summaries are printed at the end, and the script fails
+# when either build or either suite did.
 # Usage: dev/test.sh [ctest arguments, e.g. -L unit]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+presets=(ci asan)
 
 dev/install-packages.sh
-cmake --preset ci
-cmake --build --preset ci
-cmake --preset asan
-cmake --build --preset asan
+
+declare -A built outcome
+for preset in "${presets[@]}"; do
+    echo "== building the $preset preset"
+    if cmake --preset "$preset" && cmake --build --preset "$preset"; then
+        built[$preset]=1
+    else
+        outcome[$preset]="build FAILED"
+    fi
+done
 
 # The tests run against the local MariaDB, CUPS and probe listener. Each is started here and
 # stopped again at the end unless it was already running; their absence then fails the tests
@@ -23,6 +32,34 @@ for service in mariadb cups probe; do
 done
 eval "$(dev/cups.sh env)"
 export AGENT_DB_REQUIRED=1 AGENT_CUPS_REQUIRED=1
+# Qt keeps per-session files there; a root shell without a desktop session has none.
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+    export XDG_RUNTIME_DIR="$root/dev/run/runtime"
+    mkdir -p "$XDG_RUNTIME_DIR"
+    chmod 0700 "$XDG_RUNTIME_DIR"
+fi
 
-ctest --preset ci --parallel 2 "$@"
-ctest --preset asan --parallel 2 "$@"
+logs="$root/dev/run/test-logs"
+mkdir -p "$logs"
+failed=0
+for preset in "${presets[@]}"; do
+    [[ -n "${built[$preset]:-}" ]] || { failed=1; continue; }
+    echo "== running the $preset suite"
+    status=0
+    ctest --preset "$preset" --parallel 2 "$@" 2>&1 | tee "$logs/$preset.log" || status=$?
+    # CTest's own summary: the pass rate and the list of what failed.
+    summary=$(sed -n '/tests passed/,/^$/p; /The following tests/,/^$/p; /No tests were found/p' \
+        "$logs/$preset.log")
+    if ((status == 0)); then
+        outcome[$preset]="suite passed (${summary%%$'\n'*})"
+    else
+        outcome[$preset]="suite FAILED (ctest status $status)"$'\n'"${summary:-see $logs/$preset.log}"
+        failed=1
+    fi
+done
+
+echo "== summary"
+for preset in "${presets[@]}"; do
+    echo "$preset: ${outcome[$preset]}"
+done
+exit "$failed"
