@@ -70,9 +70,18 @@ PreserveJobFiles No
 EOF
 }
 
+# lpadmin with its warning that PPD files are deprecated left out: a PPD of our own is the only way
+# to get a printer whose output is the submitted PDF unchanged, and the warning says nothing more.
+lpadmin_quietly() {
+    local output status=0
+    output=$(lpadmin "$@" 2>&1) || status=$?
+    [[ -z "$output" ]] || grep -v 'Printer drivers are deprecated' <<<"$output" >&2 || true
+    return "$status"
+}
+
 add_printers() {
     for printer in "${printers[@]}"; do
-        lpadmin -p "$printer" -E -v "file://$out/$printer.pdf" -P "$ppd"
+        lpadmin_quietly -p "$printer" -E -v "file://$out/$printer.pdf" -P "$ppd"
         cupsenable "$printer"
         cupsaccept "$printer"
     done

@@ -4,7 +4,9 @@ AGENT_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config clang-format
     qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
     uuid-dev libmariadb-dev libcups2-dev libcurl4-openssl-dev nlohmann-json3-dev libx11-dev
-    googletest libgtest-dev libssl-dev locales
+    googletest libgtest-dev libgmock-dev libssl-dev locales
+    # Qt's CMake package looks for it (and says "Could NOT find XKB" without it).
+    libxkbcommon-dev
 )
 # A real X display for the window tests that need one (the agent's dialogs driven by keystrokes),
 # with a notification area and a window manager.
