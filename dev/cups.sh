@@ -6,6 +6,9 @@
 # printer's file. The server has no default printer of its own: the default is the user's
 # (lpoptions under $HOME).
 # Clients reach it with CUPS_SERVER=dev/run/cups/cups.sock (printed by `env`).
+# The filters run as the unprivileged user lp and open the spooled files by their path, so lp must
+# be able to reach the server's folder. Where the project lies out of lp's reach (a clone under
+# /root, whose mode is 0700), the folder is kept in /var/tmp instead and dev/run/cups links to it.
 # Usage: dev/cups.sh start|stop|status|env|reset
 #   start   installs cups when missing, writes the configuration, starts the server (nothing when
 #           it already runs) and (re)creates the printers, enabled and accepting jobs
@@ -29,23 +32,41 @@ answers() { [[ -S "$socket" ]] && lpstat -r 2>/dev/null | grep -q "is running"; 
 
 server_gone() { [[ ! -f "$pidfile" ]] || ! kill -0 "$(cat "$pidfile")" 2>/dev/null; }
 
+lp_reaches() { setpriv --reuid=lp --regid=lp --clear-groups test -x "$1" 2>/dev/null; }
+
+# Makes dev/run/cups a folder the user lp can reach: the folder itself when lp can reach dev/run,
+# otherwise a link to a folder of its own in /var/tmp.
+place_folder() {
+    mkdir -p "$here/run"
+    if lp_reaches "$here/run"; then
+        [[ ! -L "$base" ]] || rm -f "$base"
+        mkdir -p "$base"
+    elif [[ ! -L "$base" ]] || ! lp_reaches "$base/"; then
+        rm -rf "$base"
+        ln -s "$(mktemp -d /var/tmp/servidor-impressao-cups.XXXXXX)" "$base"
+    fi
+    chmod 0755 "$(realpath "$base")"
+}
+
 write_configuration() {
-    mkdir -p "$base/etc/ppd" "$base/spool/tmp" "$base/cache" "$base/state" "$base/log" "$out"
-    # The filters run as the unprivileged user lp: they must reach the spool and the output folder.
-    chmod 0755 "$base" "$base/spool" "$out"
-    chmod 1777 "$base/spool/tmp"
-    cat >"$base/cups-files.conf" <<EOF
-ServerRoot $base/etc
-RequestRoot $base/spool
-TempDir $base/spool/tmp
-CacheDir $base/cache
-StateDir $base/state
-AccessLog $base/log/access_log
-ErrorLog $base/log/error_log
-PageLog $base/log/page_log
+    # The real path: the filters, running as lp, must not have to pass through a link's folder.
+    local real
+    real=$(realpath "$base")
+    mkdir -p "$real/etc/ppd" "$real/spool/tmp" "$real/cache" "$real/state" "$real/log" "$out"
+    chmod 0755 "$real/spool" "$out"
+    chmod 1777 "$real/spool/tmp"
+    cat >"$real/cups-files.conf" <<EOF
+ServerRoot $real/etc
+RequestRoot $real/spool
+TempDir $real/spool/tmp
+CacheDir $real/cache
+StateDir $real/state
+AccessLog $real/log/access_log
+ErrorLog $real/log/error_log
+PageLog $real/log/page_log
 FileDevice Yes
 Sandboxing Relaxed
-Printcap $base/printcap
+Printcap $real/printcap
 EOF
     # Anyone who can reach the socket may administer this server: it serves this machine's tests.
     cat >"$base/cupsd.conf" <<EOF
@@ -92,6 +113,7 @@ start() {
         "$here/install-packages.sh" cups cups-client
     fi
     if ! answers; then
+        place_folder
         write_configuration
         # setsid: the server outlives whoever started it (a test, or this shell). `cupsd -l`
         # (launched on demand) does not work here; -f keeps it in the foreground of its session.
@@ -125,6 +147,7 @@ status) answers ;;
 env) echo "export CUPS_SERVER=$(printf '%q' "$socket")" ;;
 reset)
     stop
+    rm -rf "$(realpath -m "$base")"
     rm -rf "$base"
     ;;
 *)
