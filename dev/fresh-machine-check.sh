@@ -52,7 +52,7 @@ in_machine() {
 # run_demo ROOT LOG: starts the demo in a process group of its own, waits for the printed job, then
 # presses Ctrl+C and waits for the demo to stop what it started.
 run_demo() {
-    local machine=$1 log=$2 pid deadline outcome=failed
+    local machine=$1 log=$2 pid deadline left
     in_machine "$machine" 'cd /root/servidor-impressao && exec setsid bash dev/demo.sh' \
         >"$log" 2>&1 </dev/null &
     pid=$!
@@ -65,26 +65,29 @@ run_demo() {
         fi
         if ((SECONDS >= deadline)); then
             echo "the demo did not print its job within $((demo_limit / 60)) minutes"
-            kill -KILL -- "-$pid" 2>/dev/null || true
+            kill -KILL "$pid" 2>/dev/null || true
             return 1
         fi
         sleep 1
     done
-    # Ctrl+C reaches every process of the terminal's foreground group.
-    kill -INT -- "-$pid"
+    # Ctrl+C reaches every process of the terminal's foreground group: the demo's own group, which
+    # setsid gave it.
+    local group
+    group=$(ps -o pgid= -p "$(pgrep -o -f -x 'bash dev/demo.sh')" | tr -d ' ')
+    kill -INT -- "-$group"
     deadline=$((SECONDS + 120))
     while kill -0 "$pid" 2>/dev/null; do
         if ((SECONDS >= deadline)); then
             echo "the demo did not end within 2 minutes of Ctrl+C"
-            kill -KILL -- "-$pid" 2>/dev/null || true
+            kill -KILL -- "-$group" 2>/dev/null || true
             return 1
         fi
         sleep 1
     done
     wait "$pid" || true
-    outcome=$(pgrep -a 'mariadbd|cupsd|socat|servidor-impres' || true)
-    if [[ -n "$outcome" ]]; then
-        echo "after Ctrl+C these still run: $outcome"
+    left=$(ps -eo pid=,comm= | grep -E ' (mariadbd|cupsd|socat|servidor-impre)' || true)
+    if [[ -n "$left" ]]; then
+        echo "after Ctrl+C these still run: $left"
         return 1
     fi
 }
