@@ -8,7 +8,7 @@ display_file=$(mktemp)
 Xvfb -displayfd 1 -noreset -screen 0 1280x800x24 -nolisten tcp >"$display_file" 2>/dev/null &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$display_file"' EXIT
-deadline=$((SECONDS + 15))
+deadline=$((SECONDS + 60))
 until [[ -s "$display_file" ]]; do
     ((SECONDS < deadline)) || { echo "Xvfb did not start"; exit 1; }
     sleep 0.1
@@ -20,7 +20,7 @@ if [[ -z "${AGENT_XVFB_NO_WM:-}" ]] && command -v openbox >/dev/null; then
     openbox --sm-disable >/dev/null 2>&1 &
     wm_pid=$!
     trap 'kill "$wm_pid" "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; rm -f "$display_file"' EXIT
-    deadline=$((SECONDS + 15))
+    deadline=$((SECONDS + 60))
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
         ((SECONDS < deadline)) || { echo "openbox did not start"; exit 1; }
         sleep 0.1
