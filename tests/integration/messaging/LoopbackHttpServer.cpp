@@ -11,6 +11,8 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -204,6 +206,15 @@ int LoopbackHttpServer::Connections() const {
 }
 
 void LoopbackHttpServer::Serve() {
+    // OpenSSL writes to the socket with write(), which raises SIGPIPE once the client has closed
+    // its end: a client that gives up on the certificate early (without a trust store it does so
+    // before the server's first flight is out) would kill the whole test process. Blocked in this
+    // thread alone, the write fails with EPIPE instead, and a SIGPIPE of the client under test
+    // still shows.
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
     for (;;) {
         pollfd watched[2] = {{m_listener.get(), POLLIN, 0}, {m_wakeRead.get(), POLLIN, 0}};
         if (::poll(watched, 2, -1) < 0) {
