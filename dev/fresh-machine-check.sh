@@ -92,9 +92,10 @@ run_demo() {
     fi
 }
 
-# inside COMMAND ROOT LOG: one README command on the machine ROOT; its output goes to LOG.
+# inside COMMAND ROOT LOG COMMIT: one README command on the machine ROOT, in a clone of COMMIT; its
+# output goes to LOG.
 inside() {
-    local command=$1 machine=$2 log=$3
+    local command=$1 machine=$2 log=$3 commit=$4
     # Wait for the network that slirp4netns gives this namespace.
     local deadline=$((SECONDS + 30))
     until ip -o addr show tap0 2>/dev/null | grep -q 'inet '; do
@@ -104,7 +105,8 @@ inside() {
     ip link set lo up
     hostname "$machine_name"
     mount_machine "$machine"
-    in_machine "$machine" 'git clone -q /mnt/origin /root/servidor-impressao' >"$log" 2>&1
+    in_machine "$machine" "git clone -q /mnt/origin /root/servidor-impressao &&
+        git -C /root/servidor-impressao checkout -q $commit" >"$log" 2>&1
     case "$command" in
     demo) run_demo "$machine" "$log" ;;
     test) in_machine "$machine" 'cd /root/servidor-impressao && bash dev/test.sh' >>"$log" 2>&1 \
@@ -185,7 +187,9 @@ EOF
     echo "   bootstrapped in $((SECONDS - start)) s"
 fi
 
-echo "== checking commit $(git -C "$project" rev-parse --short HEAD) (what is committed, not the work tree)"
+# Every command runs on the same commit, whatever is committed meanwhile.
+commit=$(git -C "$project" rev-parse HEAD)
+echo "== checking commit ${commit:0:7} (what is committed, not the work tree)"
 report=()
 failed=0
 for command in "${commands[@]}"; do
@@ -202,7 +206,7 @@ for command in "${commands[@]}"; do
     # network to the internet once its first process exists.
     timeout --kill-after=30 "$((limit + 300))" \
         unshare --net --uts --ipc --mount --pid --fork --kill-child --mount-proc \
-        bash "$0" --inside "$command" "$machine" "$log" &
+        bash "$0" --inside "$command" "$machine" "$log" "$commit" &
     outer=$!
     until inner=$(pgrep -P "$(pgrep -P "$outer" | head -n 1)" 2>/dev/null | head -n 1) &&
         [[ -n "$inner" ]]; do
@@ -230,12 +234,12 @@ for command in "${commands[@]}"; do
     report+=("$line")
     echo "   $line"
     if [[ "$command" == test ]]; then
-        grep -E 'tests passed|tests failed|^[[:space:]]+[0-9]+ - |Total Test time|suite (passed|FAILED)' \
-            "$log" | sed 's/^/   /' || true
+        # dev/test.sh's own summary: its last lines, from "== summary" on.
+        sed -n '/^== summary/,$p' "$log" | sed 's/^/   /'
     fi
     ((status == 0)) || tail -n 30 "$log" | sed 's/^/   | /'
 done
 
-echo "== report (commit $(git -C "$project" rev-parse --short HEAD), Debian $suite from $mirror)"
+echo "== report (commit ${commit:0:7}, Debian $suite from $mirror)"
 printf '%s\n' "${report[@]}"
 exit "$failed"
