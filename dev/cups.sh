@@ -28,7 +28,8 @@ ppd="$here/cups/passthrough.ppd"
 printers=(Impressora_A Impressora_B)
 export CUPS_SERVER="$socket"
 
-answers() { [[ -S "$socket" ]] && lpstat -r 2>/dev/null | grep -q "is running"; }
+# lpstat's answer is translated: read it in the C locale.
+answers() { [[ -S "$socket" ]] && LC_ALL=C lpstat -r 2>/dev/null | grep -q "is running"; }
 
 server_gone() { [[ ! -f "$pidfile" ]] || ! kill -0 "$(cat "$pidfile")" 2>/dev/null; }
 
@@ -95,7 +96,7 @@ EOF
 # to get a printer whose output is the submitted PDF unchanged, and the warning says nothing more.
 lpadmin_quietly() {
     local output status=0
-    output=$(lpadmin "$@" 2>&1) || status=$?
+    output=$(LC_ALL=C lpadmin "$@" 2>&1) || status=$?
     [[ -z "$output" ]] || grep -v 'Printer drivers are deprecated' <<<"$output" >&2 || true
     return "$status"
 }
