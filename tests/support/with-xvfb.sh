@@ -20,10 +20,32 @@ if [[ -z "${AGENT_XVFB_NO_WM:-}" ]] && command -v openbox >/dev/null; then
     openbox --sm-disable >/dev/null 2>&1 &
     wm_pid=$!
     trap 'kill "$wm_pid" "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; rm -f "$display_file"' EXIT
+    # openbox announces itself (_NET_SUPPORTING_WM_CHECK) before it handles map requests, and a
+    # window mapped in between was seen never to be managed. So it is ready once it has managed a
+    # probe window (an xev window, given WM_STATE); a probe it passes over is replaced by another.
+    probe_managed() {
+        local probe_pid attempt_end=$((SECONDS + 3))
+        xev -name with-xvfb-probe >/dev/null 2>&1 &
+        probe_pid=$!
+        until xprop -name with-xvfb-probe WM_STATE 2>/dev/null | grep -q 'window state'; do
+            if ((SECONDS >= attempt_end)); then
+                kill "$probe_pid" 2>/dev/null
+                wait "$probe_pid" 2>/dev/null
+                return 1
+            fi
+            sleep 0.1
+        done
+        kill "$probe_pid" 2>/dev/null
+        wait "$probe_pid" 2>/dev/null
+        # Gone before the command starts: the command's windows are the only ones.
+        while xprop -name with-xvfb-probe WM_NAME >/dev/null 2>&1; do
+            ((SECONDS < deadline)) || return 1
+            sleep 0.1
+        done
+    }
     deadline=$((SECONDS + 60))
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        ((SECONDS < deadline)) || { echo "openbox did not start"; exit 1; }
-        sleep 0.1
+    until probe_managed; do
+        ((SECONDS < deadline)) || { echo "openbox did not start managing windows"; exit 1; }
     done
 fi
 "$@"

@@ -105,7 +105,9 @@ public:
             }
             return mapped && (stateSet || !managed);
         });
-        EXPECT_TRUE(mapped && (stateSet || !managed)) << "window not shown: " << title;
+        EXPECT_TRUE(mapped && (stateSet || !managed))
+            << "window not shown: " << title << " (mapped " << mapped << ", WM_STATE set "
+            << stateSet << ", window manager " << managed << ")";
         return window;
     }
 
