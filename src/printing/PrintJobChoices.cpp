@@ -4,10 +4,14 @@
 #include "common/Utf8.h"
 
 #include <cstddef>
+#include <string>
 
 namespace {
 
 constexpr std::size_t kMaxSpoolNameCharacters = 200;
+// A file name's limit on Linux file systems (NAME_MAX), in bytes.
+constexpr std::size_t kMaxFileNameBytes = 255;
+constexpr const char* kSpoolExtension = ".pdf";
 
 bool SelectsProgram(const std::string& flag) {
     return flag.empty() || flag == "S";
@@ -21,6 +25,25 @@ std::size_t CharacterCount(std::string_view text) {
         index += length == 0 ? 1 : length;
     }
     return count;
+}
+
+// Windows takes these names, whatever their case and extension ("nul.pdf", "Com1.x.pdf"), for
+// devices: the part before the first dot, without the blanks that end it, is what counts.
+bool IsWindowsDeviceName(std::string_view name) {
+    std::string base(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ') {
+        base.pop_back();
+    }
+    for (char& c : base) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") {
+        return true;
+    }
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+           base[3] >= '1' && base[3] <= '9';
 }
 
 } // namespace
@@ -52,12 +75,27 @@ std::optional<std::string> UnsafeSpoolNameReason(std::string_view guid) {
             return "contém caractere de controle";
         }
     }
+    if (guid.find_first_of("<>:\"|?*") != std::string_view::npos) {
+        return "contém caractere proibido em nomes de arquivo (< > : \" | ? *)";
+    }
+    if (!IsValidUtf8(guid)) {
+        return "não é texto UTF-8 válido";
+    }
+    if (!guid.empty() && (guid.back() == '.' || guid.back() == ' ')) {
+        return "termina com ponto ou espaço";
+    }
+    if (IsWindowsDeviceName(guid)) {
+        return "é um nome reservado do Windows (CON, PRN, AUX, NUL, COM1 a COM9, LPT1 a LPT9)";
+    }
     if (CharacterCount(guid) > kMaxSpoolNameCharacters) {
         return "tem mais de 200 caracteres";
+    }
+    if (guid.size() + std::string_view(kSpoolExtension).size() > kMaxFileNameBytes) {
+        return "com \".pdf\" passa de 255 bytes";
     }
     return std::nullopt;
 }
 
 std::string SpoolFilePath(const std::string& currentDirectory, const std::string& guid) {
-    return currentDirectory + "/PDF/" + guid + ".pdf";
+    return currentDirectory + "/PDF/" + guid + kSpoolExtension;
 }

@@ -16,9 +16,12 @@ PrintBackend ChoosePrintBackend(const TParametros& parametros);
 // The spool file is deleted after printing only when APAGAR is exactly "S".
 bool DeletesSpoolFile(const TParametros& parametros);
 
-// Why a job's GUID cannot name a spool file, or nothing when it can: a GUID with a path separator
-// ('/' or '\'), "..", a control character or over 200 characters is refused, so that a document is
-// never written outside the PDF folder. An empty GUID is accepted (the spool file is ".pdf").
+// Why a job's GUID cannot name a spool file, or nothing when it can. It must be a file name on
+// both Windows and Linux, so that a document is never written outside the PDF folder and never
+// reaches a device or a name the system changes: no path separator ('/' or '\'), no "..", no
+// control character, none of < > : " | ? *, valid UTF-8, no trailing dot or blank, not a device
+// name of Windows (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension), at most
+// 200 characters, and at most 255 bytes with ".pdf". An empty GUID is accepted (".pdf").
 std::optional<std::string> UnsafeSpoolNameReason(std::string_view guid);
 
 // currentDirectory + "/PDF/" + guid + ".pdf".

@@ -52,23 +52,24 @@ TEST(PrintJobChoicesTest, SpoolPathIsTheGuidUnderPdf) {
     EXPECT_EQ(SpoolFilePath("/pasta com espaço", "a b"), "/pasta com espaço/PDF/a b.pdf");
 }
 
-TEST(PrintJobChoicesTest, GuidsThatStayInsideThePdfFolderAreAccepted) {
+std::string Repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// File names on both Windows and Linux that stay inside the PDF folder.
+TEST(PrintJobChoicesTest, GuidsThatNameAFileOnBothSystemsAreAccepted) {
     const std::string cases[] = {
         "{0A1B2C3D-0000-4000-8000-00000000000F}",
-        "",
-        ".",
-        "a.b",
-        "nota fiscal nº 12",
-        "C:nome",
-        std::string(200, 'x'),
-        // 200 characters of two bytes each.
-        [] {
-            std::string text;
-            for (int i = 0; i < 200; ++i) {
-                text += "ç";
-            }
-            return text;
-        }(),
+        "", // the spool file ".pdf"
+        "a.b", ".oculto", "nota fiscal nº 12",
+        // Device names only as the whole name before the first dot, and only COM1 to COM9.
+        "CONSULTA", "xNUL", "COM10", "LPT0.x", "Impressão 'A' & (B) [C] {D} #1 %20 ~ ; = + , @ ! $",
+        std::string(200, 'x'), Repeated("ç", 125), // 250 bytes, 254 with ".pdf"
+        "\xf0\x9f\x93\x84 recibo",                 // a character outside the BMP
     };
     for (const auto& guid : cases) {
         SCOPED_TRACE("GUID \"" + guid + "\"");
@@ -76,11 +77,17 @@ TEST(PrintJobChoicesTest, GuidsThatStayInsideThePdfFolderAreAccepted) {
     }
 }
 
-TEST(PrintJobChoicesTest, GuidsThatCouldLeaveThePdfFolderAreRefused) {
+// What a GUID is refused for: a place outside PDF, a name one of the systems refuses or changes,
+// a device, or a name too long for the file system.
+TEST(PrintJobChoicesTest, GuidsThatCouldMisnameTheSpoolFileAreRefused) {
     struct Case {
         std::string guid;
         const char* reason;
     };
+    const char* const kForbidden = "contém caractere proibido em nomes de arquivo (< > : \" | ? *)";
+    const char* const kDevice =
+        "é um nome reservado do Windows (CON, PRN, AUX, NUL, COM1 a COM9, LPT1 a LPT9)";
+    const char* const kTrailing = "termina com ponto ou espaço";
     const Case cases[] = {
         {"../App", "contém separador de caminho"},
         {"sub/arquivo", "contém separador de caminho"},
@@ -89,10 +96,39 @@ TEST(PrintJobChoicesTest, GuidsThatCouldLeaveThePdfFolderAreRefused) {
         {"..", "contém \"..\""},
         {"a..b", "contém \"..\""},
         {"linha\nnova", "contém caractere de controle"},
+        {"cr\rlf", "contém caractere de controle"},
         {std::string("nul\0meio", 8), "contém caractere de controle"},
         {"tab\t", "contém caractere de controle"},
         {"del\x7f", "contém caractere de controle"},
+        // A quote would end the argument of SumatraPDF's parameter line.
+        {"x\" -print-to \"Outra", kForbidden},
+        {"a<b", kForbidden},
+        {"a>b", kForbidden},
+        {"C:nome", kForbidden},
+        {"a|b", kForbidden},
+        {"a?b", kForbidden},
+        {"a*b", kForbidden},
+        {"\xc3", "não é texto UTF-8 válido"},             // cut off
+        {"\xc0\xaf", "não é texto UTF-8 válido"},         // overlong '/'
+        {"\xed\xa0\x80", "não é texto UTF-8 válido"},     // a surrogate
+        {"\xf4\x90\x80\x80", "não é texto UTF-8 válido"}, // above U+10FFFF
+        {"\xe9t\xe9", "não é texto UTF-8 válido"},        // Latin-1
+        {".", kTrailing},
+        {"fim.", kTrailing},
+        {"fim ", kTrailing},
+        {"CON", kDevice},
+        {"con", kDevice},
+        {"Nul.txt", kDevice},
+        {"PRN .x", kDevice},
+        {"aux", kDevice},
+        {"COM1", kDevice},
+        {"com9.pdf", kDevice},
+        {"LPT1", kDevice},
         {std::string(201, 'x'), "tem mais de 200 caracteres"},
+        {Repeated("é", 201), "tem mais de 200 caracteres"},
+        // 200 characters but 256 bytes, 260 with ".pdf": over the file system's 255.
+        {Repeated("é", 126), "com \".pdf\" passa de 255 bytes"},
+        {Repeated("é", 200), "com \".pdf\" passa de 255 bytes"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE("GUID \"" + row.guid + "\"");
