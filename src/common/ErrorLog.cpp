@@ -1,5 +1,6 @@
 #include "common/ErrorLog.h"
 
+#include "common/RegularFile.h"
 #include "common/UniqueFd.h"
 #include "common/Utf8.h"
 
@@ -74,12 +75,22 @@ std::filesystem::path ErrorLogPath() {
     return std::filesystem::current_path() / "LOG" / "AppErro.txt";
 }
 
+std::string OnOneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
 void RegistrarErro(const std::string& message) {
     const std::filesystem::path path = ErrorLogPath();
-    const std::string line = ToLocaleCharset("Erro -> " + message) + "\r\n";
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    const std::string line = ToLocaleCharset("Erro -> " + OnOneLine(message)) + "\r\n";
+    std::string reason;
+    UniqueFd fd = OpenRegularFileForWriting(path, 0666, false, reason);
     if (!fd) {
-        throw ErrorLogError("Unable to write to " + path.string() + ": " + std::strerror(errno));
+        throw ErrorLogError("Unable to write to " + path.string() + ": " + reason);
     }
     if (!WriteAll(fd.get(), line) || !fd.close()) {
         throw ErrorLogError("Unable to write to " + path.string() + ": " + std::strerror(errno));

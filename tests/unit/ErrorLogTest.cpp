@@ -1,13 +1,17 @@
 #include "common/ErrorLog.h"
 
 #include "support/FileContent.h"
+#include "support/InChild.h"
 #include "support/TemporaryDirectory.h"
 
 #include <clocale>
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +91,73 @@ TEST_F(ErrorLogTest, MissingLogFolderRaisesNamingTheFileAndIsNotCreated) {
     std::filesystem::create_directory(folder.path() / "LOG");
     RegistrarErro("depois");
     EXPECT_EQ(ReadFileBytes(Log()), "Erro -> depois\r\n");
+}
+
+// A message that holds line breaks (a printer's name, a server's text) stays one line of the log.
+TEST_F(ErrorLogTest, LineBreaksInTheMessageBecomeBlanks) {
+    std::filesystem::create_directory(folder.path() / "LOG");
+    RegistrarErro("A impressora \"Fila\r\nErro -> forjada\" nao esta instalada\n");
+    EXPECT_EQ(ReadFileBytes(Log()),
+              "Erro -> A impressora \"Fila  Erro -> forjada\" nao esta instalada \r\n");
+    EXPECT_EQ(OnOneLine("a\rb\nc\r\n"), "a b c  ");
+}
+
+// The log is written only into a regular file of its own: never through a symbolic link (the
+// file it names stays as it was, or is not created), never into a FIFO, and a FIFO never blocks
+// the caller, whether someone reads it or not.
+TEST_F(ErrorLogTest, LinksAndSpecialFilesAreRefusedWithoutBlocking) {
+    const std::filesystem::path logFolder = folder.path() / "LOG";
+    const std::filesystem::path outside = folder.path() / "alvo.txt";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"link to another file",
+         [&] {
+             WriteFileBytes(outside, "intacto");
+             std::filesystem::create_symlink(outside, Log());
+         },
+         "é um link simbólico"},
+        {"link to a file that does not exist",
+         [&] { std::filesystem::create_symlink(outside, Log()); }, "é um link simbólico"},
+        {"FIFO that nobody reads", [&] { ASSERT_EQ(::mkfifo(Log().c_str(), 0600), 0); },
+         "No such device or address"},
+        {"FIFO with a reader", [&] { ASSERT_EQ(::mkfifo(Log().c_str(), 0600), 0); },
+         "não é um arquivo comum"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(logFolder);
+        std::filesystem::remove(outside);
+        std::filesystem::create_directory(logFolder);
+        c.arrange();
+        const bool withReader = std::string(c.name) == "FIFO with a reader";
+        const int reader = withReader ? ::open(Log().c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        const std::string expected = "Unable to write to " + Log().string() + ": " + c.reason;
+
+        const auto status = RunInChild([&] {
+            try {
+                RegistrarErro("falha");
+            } catch (const ErrorLogError& error) {
+                return std::string(error.what()) == expected ? 0 : 2;
+            }
+            return 3;
+        });
+
+        ASSERT_TRUE(status.has_value()) << "the write blocked";
+        EXPECT_EQ(*status, 0) << "not refused with: " << expected;
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "the FIFO received the log line";
+            ::close(reader);
+        }
+        if (std::filesystem::exists(outside)) {
+            EXPECT_EQ(ReadFileBytes(outside), "intacto");
+        }
+        EXPECT_EQ(std::filesystem::exists(outside), std::string(c.name) == "link to another file");
+    }
 }
 
 TEST_F(ErrorLogTest, AFolderInTheFilesPlaceRaises) {
