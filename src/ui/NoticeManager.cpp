@@ -27,9 +27,14 @@ void NoticeManager::Show(const std::string& caption, const std::string& text) {
     const QString bodyText = QString::fromStdString(text);
     if (m_shown.size() < static_cast<std::size_t>(MaxCount())) {
         Present(captionText, bodyText);
-    } else {
-        m_queue.emplace_back(captionText, bodyText);
+        return;
     }
+    const std::pair<QString, QString> notice(captionText, bodyText);
+    if (m_style.collapsesRepeats &&
+        std::find(m_queue.begin(), m_queue.end(), notice) != m_queue.end()) {
+        return;
+    }
+    m_queue.push_back(notice);
 }
 
 void NoticeManager::Present(const QString& caption, const QString& text) {

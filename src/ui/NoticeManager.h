@@ -13,6 +13,7 @@ class NoticeColumn;
 
 // Shows notices of one kind: at most MaxCount() on screen at once, further ones queued and shown
 // as earlier ones close, each closing by itself after DisplayTime() ms or by its close button.
+// With a style that collapses repeats, a notice identical to one already queued is dropped.
 class NoticeManager : public QObject, public Notices {
     Q_OBJECT
 public:

@@ -22,11 +22,13 @@ constexpr const char* kTextColour = "#E6E6E6";
 } // namespace
 
 NoticeStyle NoticeStyle::Success() {
-    return {2000, true, QColor(255, 255, 255)};
+    return {2000, true, QColor(255, 255, 255), false};
 }
 
 NoticeStyle NoticeStyle::Failure() {
-    return {4000, false, QColor(255, 85, 85)};
+    // A failure that lasts (the database down) repeats every second while notices drain at three
+    // per four seconds: only distinct ones wait.
+    return {4000, false, QColor(255, 85, 85), true};
 }
 
 NoticeWindow::NoticeWindow(const QString& caption, const QString& text, const NoticeStyle& style)

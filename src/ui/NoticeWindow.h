@@ -12,9 +12,11 @@ struct NoticeStyle {
     int displayTimeMs;
     bool captionBold;
     QColor captionColour;
+    // A notice that says what one already waiting says is not queued again.
+    bool collapsesRepeats = false;
 
-    static NoticeStyle Success(); // 2000 ms, bold white caption
-    static NoticeStyle Failure(); // 4000 ms, regular light-red caption
+    static NoticeStyle Success(); // 2000 ms, bold white caption; every notice counts
+    static NoticeStyle Failure(); // 4000 ms, regular light-red caption; repeats collapse
 };
 
 // One pop-up notice: a caption and a text centred on a dark flat panel with a close button. It

@@ -54,6 +54,39 @@ TEST_F(NoticeManagerTest, StylesCarryTheDisplayTimesAndCaptionLook) {
     }
 }
 
+// A failure that lasts repeats its notice every second while notices drain at three per four
+// seconds: error notices that say what one already waiting says are not queued again, so a long
+// outage leaves one of each waiting. Every success notice stands for a printed job and counts.
+TEST_F(NoticeManagerTest, RepeatedErrorNoticesWaitOnceWhileSuccessNoticesAllWait) {
+    struct Case {
+        const char* name;
+        NoticeStyle style;
+        std::size_t queuedAfterSixty;
+    };
+    const Case cases[] = {
+        {"errors", NoticeStyle::Failure(), 2},
+        {"successes", NoticeStyle::Success(), 57},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoticeManager manager(c.style, column);
+        for (int second = 0; second < 60; ++second) {
+            // Two failures that keep coming back, one after the other.
+            manager.Show("Erro ao imprimir registro",
+                         second % 2 == 0 ? "Lost connection" : "Access denied");
+        }
+        EXPECT_EQ(manager.Shown().size(), 3U);
+        EXPECT_EQ(manager.Queued(), c.queuedAfterSixty);
+    }
+    // A notice that differs in its caption or its text is a notice of its own.
+    NoticeManager errors(NoticeStyle::Failure(), column);
+    for (const auto& [caption, text] : std::vector<std::pair<std::string, std::string>>{
+             {"A", "1"}, {"A", "1"}, {"A", "1"}, {"A", "1"}, {"A", "2"}, {"B", "1"}, {"A", "1"}}) {
+        errors.Show(caption, text);
+    }
+    EXPECT_EQ(errors.Queued(), 3U);
+}
+
 TEST_F(NoticeManagerTest, NeverShowsMoreThanThreeAndShowsEveryNoticeInTurn) {
     NoticeManager manager(NoticeStyle::Success(), column);
     manager.SetDisplayTime(kShortDisplayMs);
