@@ -16,6 +16,7 @@
 #include "common/Notices.h"
 #include "common/PollTimer.h"
 #include "common/TParametros.h"
+#include "platform/Clock.h"
 #include "platform/PrintSystem.h"
 #include "platform/linux/PosixProgramLauncher.h"
 #include "platform/linux/ProcProcessTable.h"
@@ -341,7 +342,8 @@ struct Agent {
     X11WindowCloser windows;
     ProcProcessTable processes;
     ThreadSleeper sleeper;
-    PrintServices services{printSystem, launcher, windows, processes, sleeper};
+    SteadyClock clock;
+    PrintServices services{printSystem, launcher, windows, processes, sleeper, clock};
 };
 
 // One measure's poller: SumatraPDF selected, the spool files kept.

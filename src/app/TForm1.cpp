@@ -37,10 +37,11 @@ void TForm1::CreateComponents() {
     m_timerEnviaMsg->setObjectName("TimerEnviaMsg");
     m_timerEnviaMsg->setInterval(kPollIntervalMs);
     m_pollTimer = std::make_unique<QtPollTimer>(*m_timerEnviaMsg);
-    m_poller = std::make_unique<PrintJobPoller>(
-        m_parametros, *m_pollTimer, m_endpoints.probe, m_store,
-        PrintServices{m_printSystem, m_launcher, m_windowCloser, m_processTable, m_sleeper},
-        m_alerta, m_alertaErro);
+    m_poller =
+        std::make_unique<PrintJobPoller>(m_parametros, *m_pollTimer, m_endpoints.probe, m_store,
+                                         PrintServices{m_printSystem, m_launcher, m_windowCloser,
+                                                       m_processTable, m_sleeper, m_clock},
+                                         m_alerta, m_alertaErro);
     connect(m_timerEnviaMsg, &QTimer::timeout, this,
             [this] { RunReportingErrors(m_boxes, [this] { TimerEnviaMsgTimer(); }); });
 

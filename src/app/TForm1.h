@@ -7,6 +7,7 @@
 #include "common/MessageBoxes.h"
 #include "common/TParametros.h"
 #include "messaging/TFalavix.h"
+#include "platform/Clock.h"
 #include "platform/ComputerName.h"
 #include "platform/linux/CupsPrintSystem.h"
 #include "platform/linux/LibuuidGuidGenerator.h"
@@ -83,6 +84,7 @@ private:
     X11WindowCloser m_windowCloser;
     ProcProcessTable m_processTable;
     ThreadSleeper m_sleeper;
+    SteadyClock m_clock;
     LibuuidGuidGenerator m_guids;
     PrinterRegistry m_registry;
     std::unique_ptr<QtPollTimer> m_pollTimer;

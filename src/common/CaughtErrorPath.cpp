@@ -9,13 +9,26 @@ CaughtErrorPath::CaughtErrorPath(PollTimer& timer, Notices& errorNotices)
     : m_timer(timer), m_errorNotices(errorNotices) {}
 
 void CaughtErrorPath::Follow(const std::string& caption, const std::string& message) noexcept {
-    std::string logFailure;
+    const std::string logFailure = TryToLog(message);
+    m_timer.SetEnabled(true);
+    ShowNotices(caption, message, logFailure);
+}
+
+void CaughtErrorPath::Report(const std::string& caption, const std::string& message) noexcept {
+    ShowNotices(caption, message, TryToLog(message));
+}
+
+std::string CaughtErrorPath::TryToLog(const std::string& message) noexcept {
     try {
         RegistrarErro(message);
+        return {};
     } catch (...) {
-        logFailure = CurrentExceptionMessage();
+        return CurrentExceptionMessage();
     }
-    m_timer.SetEnabled(true);
+}
+
+void CaughtErrorPath::ShowNotices(const std::string& caption, const std::string& message,
+                                  const std::string& logFailure) noexcept {
     try {
         m_errorNotices.Show(caption, message);
         if (!logFailure.empty()) {

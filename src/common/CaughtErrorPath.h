@@ -16,10 +16,19 @@ public:
 
     void Follow(const std::string& caption, const std::string& message) noexcept;
 
+    // The path without the timer, for a failure that does not end the handler (one job's, in a
+    // poll cycle that goes on): the error log, then the error notice.
+    void Report(const std::string& caption, const std::string& message) noexcept;
+
     // Runs a handler's body; whatever it raises takes the path with the given notice caption.
     template <typename Body> void Run(const std::string& caption, Body&& body) noexcept;
 
 private:
+    // Writes the log; gives the failure to write it, or nothing.
+    static std::string TryToLog(const std::string& message) noexcept;
+    void ShowNotices(const std::string& caption, const std::string& message,
+                     const std::string& logFailure) noexcept;
+
     PollTimer& m_timer;
     Notices& m_errorNotices;
 };

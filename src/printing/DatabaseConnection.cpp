@@ -52,6 +52,39 @@ void DatabaseConnection::Close() noexcept {
     m_session.reset();
 }
 
+bool DatabaseConnection::ReturnsRows(const std::string& sql) {
+    if (!m_session) {
+        throw DatabaseError("A conexão com o banco de dados não está aberta", 0);
+    }
+    MYSQL* session = m_session.get();
+    struct ResultFreer {
+        void operator()(MYSQL_RES* result) const noexcept { mysql_free_result(result); }
+    };
+    std::unique_ptr<MYSQL_RES, ResultFreer> result;
+    if (mysql_real_query(session, sql.data(), sql.size()) == 0) {
+        result.reset(mysql_store_result(session));
+    }
+    if (!result) {
+        const unsigned code = mysql_errno(session);
+        const std::string message =
+            code != 0 ? mysql_error(session) : "A consulta não devolveu um resultado";
+        Close();
+        ThrowMysqlError(code, message, false);
+    }
+    return mysql_num_rows(result.get()) > 0;
+}
+
+std::string DatabaseConnection::QuotedText(const std::string& value) const {
+    if (!m_session) {
+        throw DatabaseError("A conexão com o banco de dados não está aberta", 0);
+    }
+    std::string escaped(value.size() * 2 + 1, '\0');
+    const unsigned long length =
+        mysql_real_escape_string(m_session.get(), escaped.data(), value.data(), value.size());
+    escaped.resize(length);
+    return "'" + escaped + "'";
+}
+
 void DatabaseConnection::attach(DatabaseQuery* query) {
     m_queries.push_back(query);
 }

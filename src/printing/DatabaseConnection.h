@@ -3,6 +3,7 @@
 #include "printing/ConnectionSettings.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct st_mysql;
@@ -21,6 +22,12 @@ public:
     void Open();
     void Close() noexcept;
     bool Connected() const noexcept { return m_session != nullptr; }
+
+    // Runs a query through the text protocol (one round trip, nothing prepared on the server) on
+    // the open session and tells whether it returned a row. A failure closes the session.
+    bool ReturnsRows(const std::string& sql);
+    // The value as an SQL string literal, escaped for the open session's character set.
+    std::string QuotedText(const std::string& value) const;
 
     const ConnectionSettings& settings() const noexcept { return m_settings; }
 

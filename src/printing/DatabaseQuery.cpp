@@ -1,5 +1,6 @@
 #include "printing/DatabaseQuery.h"
 
+#include "common/RegularFile.h"
 #include "common/UniqueFd.h"
 #include "printing/DatabaseConnection.h"
 #include "printing/DatabaseError.h"
@@ -7,12 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
-#include <fcntl.h>
 #include <mysql.h>
 #include <stdexcept>
 #include <strings.h>
-#include <unistd.h>
 
 namespace {
 
@@ -47,49 +47,160 @@ std::string QuoteName(std::string_view name) {
     return quoted + "`";
 }
 
-bool IsBinaryBlob(const MYSQL_FIELD& field) {
+constexpr unsigned kBinaryCharset = 63;
+
+ColumnKind KindOf(const MYSQL_FIELD& field) {
     switch (field.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR:
+        return ColumnKind::Integer;
+    case MYSQL_TYPE_DOUBLE:
+        return ColumnKind::Double;
+    case MYSQL_TYPE_FLOAT:
+        return ColumnKind::Float;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        return ColumnKind::Decimal;
+    case MYSQL_TYPE_BIT:
+        return ColumnKind::Bit;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+    case MYSQL_TYPE_TIME:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+        return ColumnKind::Temporal;
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
     case MYSQL_TYPE_BLOB:
-        return field.charsetnr == 63;
+        return field.charsetnr == kBinaryCharset ? ColumnKind::Blob : ColumnKind::Text;
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_ENUM:
+    case MYSQL_TYPE_SET:
+        return field.charsetnr == kBinaryCharset ? ColumnKind::BinaryText : ColumnKind::Text;
     default:
-        return false;
+        return ColumnKind::Other;
     }
 }
 
-// Binds every value as text, NULL where the flag says so. The vectors must outlive the execution.
-struct TextBinds {
-    explicit TextBinds(std::size_t count) : binds(count), lengths(count) {}
-    void set(std::size_t index, bool null, const std::string& value) {
-        MYSQL_BIND& bind = binds[index];
-        bind = MYSQL_BIND{};
-        if (null) {
-            bind.buffer_type = MYSQL_TYPE_NULL;
-            return;
-        }
-        lengths[index] = value.size();
-        bind.buffer_type = MYSQL_TYPE_STRING;
-        bind.buffer = const_cast<char*>(value.data());
-        bind.buffer_length = value.size();
-        bind.length = &lengths[index];
-    }
-    std::vector<MYSQL_BIND> binds;
-    std::vector<unsigned long> lengths;
-};
+// Whether the column takes part in identifying a row that has no key.
+bool Identifies(ColumnKind kind) {
+    return kind != ColumnKind::Blob && kind != ColumnKind::Other;
+}
+
+// Shortest text that reads back as the same value, in the C locale's form whatever the process's
+// locale.
+template <typename Number> std::string NumberText(Number value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+template <typename Number> bool ParseWhole(const std::string& text, Number& value) {
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
 
 } // namespace
+
+// Binds every value, each as its column's kind asks, from copies of its own: the object must
+// outlive the execution, the values need not.
+struct DatabaseQuery::TypedBinds {
+    explicit TypedBinds(std::size_t count)
+        : binds(count), lengths(count), texts(count), integers(count), doubles(count),
+          floats(count) {}
+
+    void set(std::size_t index, const ParamValue& value);
+
+    std::vector<MYSQL_BIND> binds;
+    std::vector<unsigned long> lengths;
+    std::vector<std::string> texts;
+    std::vector<unsigned long long> integers;
+    std::vector<double> doubles;
+    std::vector<float> floats;
+};
+
+void DatabaseQuery::TypedBinds::set(std::size_t index, const ParamValue& value) {
+    MYSQL_BIND& bind = binds[index];
+    bind = MYSQL_BIND{};
+    if (value.null) {
+        bind.buffer_type = MYSQL_TYPE_NULL;
+        return;
+    }
+    switch (value.kind) {
+    case ColumnKind::Integer: {
+        long long signedValue = 0;
+        if (value.isUnsigned ? ParseWhole(value.text, integers[index])
+                             : ParseWhole(value.text, signedValue)) {
+            if (!value.isUnsigned) {
+                integers[index] = static_cast<unsigned long long>(signedValue);
+            }
+            bind.buffer_type = MYSQL_TYPE_LONGLONG;
+            bind.buffer = &integers[index];
+            bind.is_unsigned = value.isUnsigned;
+            return;
+        }
+        break;
+    }
+    case ColumnKind::Bit:
+        // The bytes, most significant first, as the number they hold.
+        if (value.text.size() <= sizeof(unsigned long long)) {
+            unsigned long long number = 0;
+            for (const char byte : value.text) {
+                number = (number << 8) | static_cast<unsigned char>(byte);
+            }
+            integers[index] = number;
+            bind.buffer_type = MYSQL_TYPE_LONGLONG;
+            bind.buffer = &integers[index];
+            bind.is_unsigned = true;
+            return;
+        }
+        break;
+    case ColumnKind::Double:
+        if (ParseWhole(value.text, doubles[index])) {
+            bind.buffer_type = MYSQL_TYPE_DOUBLE;
+            bind.buffer = &doubles[index];
+            return;
+        }
+        break;
+    case ColumnKind::Float:
+        if (ParseWhole(value.text, floats[index])) {
+            bind.buffer_type = MYSQL_TYPE_FLOAT;
+            bind.buffer = &floats[index];
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    texts[index] = value.text;
+    lengths[index] = texts[index].size();
+    bind.buffer_type =
+        value.kind == ColumnKind::Decimal ? MYSQL_TYPE_NEWDECIMAL : MYSQL_TYPE_STRING;
+    bind.buffer = texts[index].data();
+    bind.buffer_length = texts[index].size();
+    bind.length = &lengths[index];
+}
 
 // The prepared statement of an open query and the buffers its rows are fetched through.
 struct DatabaseQuery::Statement {
     StatementHandle handle;
     ResultHandle metadata;
-    std::unique_ptr<TextBinds> parameters;
+    std::unique_ptr<TypedBinds> parameters;
     std::vector<MYSQL_BIND> columns;
     std::vector<unsigned long> lengths;
     std::vector<my_bool> nulls;
     std::vector<my_bool> errors;
+    // Floating-point columns are fetched as themselves: their text conversion in the client
+    // library loses digits.
+    std::vector<double> doubles;
+    std::vector<float> floats;
 };
 
 DatabaseQuery::DatabaseQuery(DatabaseConnection& connection, std::string sql)
@@ -108,6 +219,7 @@ void DatabaseQuery::SetSQL(std::string text) {
     std::vector<std::pair<std::string, std::string>> previous = std::move(m_params);
     m_params.clear();
     m_paramOrder.clear();
+    m_placeholders.clear();
     m_serverSql.clear();
     m_sql = std::move(text);
 
@@ -143,6 +255,7 @@ void DatabaseQuery::SetSQL(std::string text) {
             found = std::prev(m_params.end());
         }
         m_paramOrder.push_back(static_cast<std::size_t>(found - m_params.begin()));
+        m_placeholders.push_back(m_serverSql.size());
         m_serverSql += '?';
         i = end - 1;
     }
@@ -163,6 +276,16 @@ void DatabaseQuery::Open() {
     }
     prepare();
     MYSQL_STMT* statement = m_statement->handle.get();
+    // The columns' flags as the statement's preparation describes them: the cursor's result
+    // carries no key flags, since the server reads it from a temporary table of its own. Copied
+    // now: the client library describes the executed statement in the same memory.
+    std::vector<unsigned> preparedFlags;
+    if (const ResultHandle prepared{mysql_stmt_result_metadata(statement)}) {
+        const MYSQL_FIELD* columns = mysql_fetch_fields(prepared.get());
+        for (unsigned i = 0; i < mysql_num_fields(prepared.get()); ++i) {
+            preparedFlags.push_back(columns[i].flags);
+        }
+    }
     // A read-only server-side cursor handing over one row per fetch: the client holds one
     // document at a time, and other statements may run on the session while the result is open.
     const unsigned long cursor = CURSOR_TYPE_READ_ONLY;
@@ -175,10 +298,24 @@ void DatabaseQuery::Open() {
     if (mysql_stmt_execute(statement) != 0) {
         failFromLibrary(mysql_stmt_errno(statement), mysql_stmt_error(statement));
     }
-    describeResult();
+    describeResult(preparedFlags);
     m_active = true;
     m_eof = false;
     fetchRow();
+}
+
+bool DatabaseQuery::FindsRows() {
+    Close();
+    m_connection.Open();
+    std::string sql;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < m_placeholders.size(); ++i) {
+        sql.append(m_serverSql, from, m_placeholders[i] - from);
+        sql += m_connection.QuotedText(m_params[m_paramOrder[i]].second);
+        from = m_placeholders[i] + 1;
+    }
+    sql.append(m_serverSql, from, std::string::npos);
+    return m_connection.ReturnsRows("SELECT 1 FROM (" + sql + ") AS encontrados LIMIT 1");
 }
 
 void DatabaseQuery::ExecSQL() {
@@ -267,7 +404,7 @@ void DatabaseQuery::Post() {
         fail("O resultado da consulta não vem de uma única tabela: o registro não pode ser "
              "gravado");
     }
-    std::vector<std::pair<bool, std::string>> values;
+    std::vector<ParamValue> values;
     std::string sql;
     if (m_mode == Mode::Inserting) {
         std::string columns;
@@ -278,7 +415,7 @@ void DatabaseQuery::Post() {
             }
             columns += (columns.empty() ? "" : ", ") + QuoteName(field.m_column);
             marks += marks.empty() ? "?" : ", ?";
-            values.emplace_back(field.m_null, field.m_value);
+            values.push_back(NewValue(field));
         }
         sql = "INSERT INTO " + m_table + " (" + columns + ") VALUES (" + marks + ")";
         unsigned long long insertId = 0;
@@ -295,15 +432,11 @@ void DatabaseQuery::Post() {
         for (const DatabaseField& field : m_fields) {
             if (field.m_modified) {
                 assignments += (assignments.empty() ? "" : ", ") + QuoteName(field.m_column) + "=?";
-                values.emplace_back(field.m_null, field.m_value);
+                values.push_back(NewValue(field));
             }
         }
         if (!assignments.empty()) {
-            std::vector<const DatabaseField*> keys;
-            const std::string condition = rowCondition(keys);
-            for (const DatabaseField* key : keys) {
-                values.emplace_back(key->m_originalNull, key->m_original);
-            }
+            const std::string condition = rowCondition(values);
             sql = "UPDATE " + m_table + " SET " + assignments + condition;
             if (runChange(sql, values) != 1) {
                 fail("O registro não foi encontrado no servidor para ser alterado: outro "
@@ -329,13 +462,8 @@ void DatabaseQuery::Delete() {
         fail("O resultado da consulta não vem de uma única tabela: o registro não pode ser "
              "excluído");
     }
-    std::vector<const DatabaseField*> keys;
-    const std::string condition = rowCondition(keys);
-    std::vector<std::pair<bool, std::string>> values;
-    values.reserve(keys.size());
-    for (const DatabaseField* key : keys) {
-        values.emplace_back(key->m_originalNull, key->m_original);
-    }
+    std::vector<ParamValue> values;
+    const std::string condition = rowCondition(values);
     if (runChange("DELETE FROM " + m_table + condition, values) != 1) {
         fail("O registro não foi encontrado no servidor para ser excluído: outro usuário o "
              "alterou ou excluiu");
@@ -407,9 +535,11 @@ void DatabaseQuery::bindParameters() {
     if (mysql_stmt_param_count(statement) != m_paramOrder.size()) {
         fail("A instrução tem parâmetros que não estão no formato :NOME");
     }
-    m_statement->parameters = std::make_unique<TextBinds>(m_paramOrder.size());
+    m_statement->parameters = std::make_unique<TypedBinds>(m_paramOrder.size());
     for (std::size_t i = 0; i < m_paramOrder.size(); ++i) {
-        m_statement->parameters->set(i, false, m_params[m_paramOrder[i]].second);
+        ParamValue value;
+        value.text = m_params[m_paramOrder[i]].second;
+        m_statement->parameters->set(i, value);
     }
     if (!m_paramOrder.empty() &&
         mysql_stmt_bind_param(statement, m_statement->parameters->binds.data()) != 0) {
@@ -417,7 +547,7 @@ void DatabaseQuery::bindParameters() {
     }
 }
 
-void DatabaseQuery::describeResult() {
+void DatabaseQuery::describeResult(const std::vector<unsigned>& preparedFlags) {
     MYSQL_STMT* statement = m_statement->handle.get();
     m_statement->metadata.reset(mysql_stmt_result_metadata(statement));
     if (!m_statement->metadata) {
@@ -428,6 +558,8 @@ void DatabaseQuery::describeResult() {
     }
     const unsigned count = mysql_num_fields(m_statement->metadata.get());
     const MYSQL_FIELD* columns = mysql_fetch_fields(m_statement->metadata.get());
+    // Keys, numbering and signs as the preparation described the columns, when it did.
+    const bool prepared = preparedFlags.size() == count;
 
     m_fields.clear();
     m_fields.reserve(count);
@@ -445,23 +577,44 @@ void DatabaseQuery::describeResult() {
         m_table = quoted;
         const char* own = column.org_name != nullptr && column.org_name[0] != '\0' ? column.org_name
                                                                                    : column.name;
-        m_fields.push_back(DatabaseField(*this, i, column.name, own, IsBinaryBlob(column),
-                                         (column.flags & PRI_KEY_FLAG) != 0,
-                                         (column.flags & AUTO_INCREMENT_FLAG) != 0));
+        DatabaseField::Traits traits;
+        traits.kind = KindOf(column);
+        const unsigned flags = column.flags | (prepared ? preparedFlags[i] : 0U);
+        traits.primaryKey = (flags & PRI_KEY_FLAG) != 0;
+        traits.autoIncrement = (flags & AUTO_INCREMENT_FLAG) != 0;
+        traits.isUnsigned = (flags & UNSIGNED_FLAG) != 0;
+        m_fields.push_back(DatabaseField(*this, i, column.name, own, traits));
     }
     if (!oneTable) {
         m_table.clear();
     }
 
-    // Every column is fetched with an empty buffer: the fetch only reports lengths and NULLs,
-    // and each value is then copied out at its own size.
+    // Every column but the floating-point ones is fetched with an empty buffer: the fetch only
+    // reports lengths and NULLs, and each value is then copied out at its own size.
     m_statement->columns.assign(count, MYSQL_BIND{});
     m_statement->lengths.assign(count, 0);
     m_statement->nulls.assign(count, 0);
     m_statement->errors.assign(count, 0);
+    m_statement->doubles.assign(count, 0.0);
+    m_statement->floats.assign(count, 0.0F);
     for (unsigned i = 0; i < count; ++i) {
         MYSQL_BIND& bind = m_statement->columns[i];
-        bind.buffer_type = m_fields[i].IsBlob() ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+        switch (m_fields[i].Kind()) {
+        case ColumnKind::Double:
+            bind.buffer_type = MYSQL_TYPE_DOUBLE;
+            bind.buffer = &m_statement->doubles[i];
+            break;
+        case ColumnKind::Float:
+            bind.buffer_type = MYSQL_TYPE_FLOAT;
+            bind.buffer = &m_statement->floats[i];
+            break;
+        case ColumnKind::Blob:
+            bind.buffer_type = MYSQL_TYPE_BLOB;
+            break;
+        default:
+            bind.buffer_type = MYSQL_TYPE_STRING;
+            break;
+        }
         bind.length = &m_statement->lengths[i];
         bind.is_null = &m_statement->nulls[i];
         bind.error = &m_statement->errors[i];
@@ -483,11 +636,16 @@ void DatabaseQuery::fetchRow() {
     }
     m_eof = false;
     for (DatabaseField& field : m_fields) {
-        const bool null = m_statement->nulls[field.m_index] != 0;
+        const unsigned index = field.m_index;
+        const bool null = m_statement->nulls[index] != 0;
         if (null || field.IsBlob()) {
             field.setFromServer(null, std::string(), !null);
+        } else if (field.Kind() == ColumnKind::Double) {
+            field.setFromServer(false, NumberText(m_statement->doubles[index]), false);
+        } else if (field.Kind() == ColumnKind::Float) {
+            field.setFromServer(false, NumberText(m_statement->floats[index]), false);
         } else {
-            field.setFromServer(false, readColumn(field.m_index), false);
+            field.setFromServer(false, readColumn(index), false);
         }
     }
 }
@@ -523,20 +681,18 @@ std::string DatabaseQuery::readColumn(unsigned index) {
 
 void DatabaseQuery::saveColumnToFile(unsigned index, const std::filesystem::path& path) {
     const DatabaseField& field = m_fields.at(index);
-    UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    // Not a database error, but handled like one: the query and the connection are closed.
-    auto failOnFile = [&](int error) {
-        const std::string message =
-            "Não foi possível gravar o arquivo " + path.string() + ": " + std::strerror(error);
-        m_connection.Close();
-        throw std::runtime_error(message);
+    // A file failure belongs to the file: the query stays on its row and the connection open.
+    auto failOnFile = [&](const std::string& reason) {
+        throw FileWriteError("Não foi possível gravar o arquivo " + path.string() + ": " + reason);
     };
+    std::string reason;
+    UniqueFd file = OpenRegularFileForWriting(path, 0600, true, reason);
     if (!file) {
-        failOnFile(errno);
+        failOnFile(reason);
     }
     auto writeAll = [&](const char* data, std::size_t size) {
         if (!WriteAll(file.get(), std::string_view(data, size))) {
-            failOnFile(errno);
+            failOnFile(std::strerror(errno));
         }
     };
 
@@ -556,45 +712,92 @@ void DatabaseQuery::saveColumnToFile(unsigned index, const std::filesystem::path
         }
     }
     if (!file.close()) {
-        failOnFile(errno);
+        failOnFile(std::strerror(errno));
     }
 }
 
-std::string DatabaseQuery::rowCondition(std::vector<const DatabaseField*>& values) const {
-    std::string condition;
+std::vector<const DatabaseField*> DatabaseQuery::identifyingFields() const {
+    std::vector<const DatabaseField*> keys;
     for (const DatabaseField& field : m_fields) {
         if (field.IsPrimaryKey()) {
-            condition +=
-                (condition.empty() ? " WHERE " : " AND ") + QuoteName(field.m_column) + "=?";
-            values.push_back(&field);
+            keys.push_back(&field);
         }
     }
-    if (!condition.empty()) {
-        return condition;
+    if (!keys.empty()) {
+        return keys;
     }
-    // No key: the row is the first one whose values are all the ones it was read with.
-    // "<=>" compares NULL with NULL as equal.
     for (const DatabaseField& field : m_fields) {
-        if (!field.IsBlob()) {
-            condition +=
-                (condition.empty() ? " WHERE " : " AND ") + QuoteName(field.m_column) + "<=>?";
-            values.push_back(&field);
+        if (Identifies(field.Kind())) {
+            keys.push_back(&field);
         }
     }
-    return condition + " LIMIT 1";
+    return keys;
+}
+
+DatabaseQuery::ParamValue DatabaseQuery::OriginalValue(const DatabaseField& field) {
+    return ParamValue{field.m_originalNull, field.m_original, field.m_kind, field.m_unsigned};
+}
+
+DatabaseQuery::ParamValue DatabaseQuery::NewValue(const DatabaseField& field) {
+    // New values are the agent's own text; the server converts it to the column's type.
+    return ParamValue{field.m_null, field.m_value, ColumnKind::BinaryText, false};
+}
+
+std::string DatabaseQuery::rowCondition(std::vector<ParamValue>& values) const {
+    std::string condition;
+    auto add = [&condition](const std::string& test) {
+        condition += (condition.empty() ? " WHERE " : " AND ") + test;
+    };
+    const std::vector<const DatabaseField*> fields = identifyingFields();
+    const bool byKey = !fields.empty() && fields.front()->IsPrimaryKey();
+    for (const DatabaseField* field : fields) {
+        const std::string column = QuoteName(field->m_column);
+        if (byKey) {
+            // The key is unique under its own collation: equality finds the one row.
+            add(column + "=?");
+            values.push_back(OriginalValue(*field));
+            continue;
+        }
+        // No key: the row is the first one whose values are all the ones it was read with.
+        // "<=>" compares NULL with NULL as equal.
+        add(column + "<=>?");
+        values.push_back(OriginalValue(*field));
+        if (field->Kind() == ColumnKind::Text) {
+            // A collation may take other text as equal ("a" and "A ", "ação" and "acao"): the
+            // bytes must also match. The plain test above still lets an index narrow the search.
+            add("CAST(CONVERT(" + column + " USING utf8mb4) AS BINARY)<=>CAST(? AS BINARY)");
+            values.push_back(OriginalValue(*field));
+        }
+    }
+    return byKey ? condition : condition + " LIMIT 1";
+}
+
+std::string DatabaseQuery::RowIdentity() const {
+    if (!m_active || m_eof) {
+        throw DatabaseError("Não há registro atual para identificar", 0);
+    }
+    std::string identity;
+    for (const DatabaseField* field : identifyingFields()) {
+        identity += field->m_column;
+        identity += field->m_originalNull
+                        ? "=NULL"
+                        : "=" + std::to_string(field->m_original.size()) + ":" + field->m_original;
+        identity += '\n';
+    }
+    return identity;
 }
 
 unsigned long long DatabaseQuery::runChange(const std::string& sql,
-                                            const std::vector<std::pair<bool, std::string>>& values,
+                                            const std::vector<ParamValue>& values,
                                             unsigned long long* insertId) {
     MYSQL* session = m_connection.session();
     StatementHandle statement(mysql_stmt_init(session));
     if (!statement) {
         failFromLibrary(mysql_errno(session), mysql_error(session));
     }
-    TextBinds binds(values.size());
+    TypedBinds binds(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
-        binds.set(i, values[i].first, values[i].second);
+        binds.set(i, values[i]);
     }
     if (mysql_stmt_prepare(statement.get(), sql.data(), sql.size()) != 0 ||
         (!values.empty() && mysql_stmt_bind_param(statement.get(), binds.binds.data()) != 0) ||

@@ -14,10 +14,13 @@ class DatabaseConnection;
 // A statement with named parameters (":NAME", bound as text) run on the shared connection.
 // A SELECT is walked row by row through a server-side cursor, one row in memory at a time, and
 // its current row can be edited, deleted or a new row inserted; each Post and Delete reaches the
-// server at once. A posted or deleted row is identified by the table's primary key, read from the
-// result's metadata; without one, by the original values of its non-blob columns, LIMIT 1.
-// Any failure while running a statement, writing a row or writing a file closes the connection
-// and every query on it, so the next operation starts afresh.
+// server at once. A posted or deleted row is identified by the table's primary key, whatever its
+// name and type, as the statement's preparation describes the columns (a cursor's result does not
+// carry the key); without one, by the original values of all its columns but binary large
+// objects and JSON or spatial ones, each compared as its own type (text byte for byte), LIMIT 1.
+// Any failure while running a statement or writing a row closes the connection and every query on
+// it, so the next operation starts afresh. A field's file that cannot be written (SaveToFile)
+// leaves both as they were.
 class DatabaseQuery {
 public:
     explicit DatabaseQuery(DatabaseConnection& connection, std::string sql = {});
@@ -32,6 +35,11 @@ public:
 
     // Runs the SELECT and stands on its first row; a no-op while the query is open.
     void Open();
+    // Whether the SELECT would return a row, asked without running it as such: it is wrapped in
+    // "SELECT 1 FROM (...) LIMIT 1" and sent once through the text protocol, the parameters as
+    // quoted literals. A SELECT on one table is merged into the wrapper by the server: it reads an
+    // index entry or a row and stops, with no cursor and no temporary table. Closes the query.
+    bool FindsRows();
     // Runs a statement that returns no rows.
     void ExecSQL();
     // Drops the result and any unposted change; a no-op when closed.
@@ -45,6 +53,10 @@ public:
     // The fields of the open result; references stay valid until the next Open.
     DatabaseField& FieldByName(std::string_view name);
 
+    // The current row's identity as Post and Delete find it: its key, or all the values that
+    // stand in for one, as read from the server. Equal for the same row read again.
+    std::string RowIdentity() const;
+
     // A new row, posted by Post; it then is the current row, and Next goes on with the result.
     void Insert();
     void Edit();
@@ -56,6 +68,15 @@ public:
 private:
     friend class DatabaseField;
     struct Statement;
+    struct TypedBinds;
+    // A value bound to a statement: NULL, or text sent as its column's own type where comparing
+    // it as text could match another value (numbers, bits) or miss this one.
+    struct ParamValue {
+        bool null = false;
+        std::string text;
+        ColumnKind kind = ColumnKind::BinaryText;
+        bool isUnsigned = false;
+    };
     enum class Mode { Browse, Inserting, Editing };
 
     [[noreturn]] void failFromLibrary(unsigned code, const char* message);
@@ -66,15 +87,18 @@ private:
 
     void prepare();
     void bindParameters();
-    void describeResult();
+    void describeResult(const std::vector<unsigned>& preparedFlags);
     void fetchRow();
     // Copies up to size bytes of column index of the current row, from offset on, into buffer.
     void fetchColumnPiece(unsigned index, char* buffer, std::size_t size, unsigned long offset);
     std::string readColumn(unsigned index);
     void saveColumnToFile(unsigned index, const std::filesystem::path& path);
-    std::string rowCondition(std::vector<const DatabaseField*>& values) const;
-    unsigned long long runChange(const std::string& sql,
-                                 const std::vector<std::pair<bool, std::string>>& values,
+    std::vector<const DatabaseField*> identifyingFields() const;
+    static ParamValue OriginalValue(const DatabaseField& field);
+    static ParamValue NewValue(const DatabaseField& field);
+    // " WHERE ..." finding the current row; its values are appended to values.
+    std::string rowCondition(std::vector<ParamValue>& values) const;
+    unsigned long long runChange(const std::string& sql, const std::vector<ParamValue>& values,
                                  unsigned long long* insertId = nullptr);
 
     DatabaseConnection& m_connection;
@@ -82,6 +106,7 @@ private:
     std::string m_serverSql;                                   // ":NAME" replaced by "?"
     std::vector<std::pair<std::string, std::string>> m_params; // name, value
     std::vector<std::size_t> m_paramOrder;                     // index into m_params per "?"
+    std::vector<std::size_t> m_placeholders;                   // where each "?" stands
 
     std::unique_ptr<Statement> m_statement;
     std::vector<DatabaseField> m_fields;

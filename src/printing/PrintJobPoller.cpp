@@ -1,6 +1,7 @@
 #include "printing/PrintJobPoller.h"
 
 #include "common/CaughtErrorPath.h"
+#include "common/ExceptionMessage.h"
 #include "common/MessageTexts.h"
 #include "common/Notices.h"
 #include "common/PollTimer.h"
@@ -8,6 +9,7 @@
 #include "platform/PrintSystem.h"
 #include "platform/Sleeper.h"
 #include "printing/ConnectivityProbe.h"
+#include "printing/DatabaseError.h"
 #include "printing/PdfBackends.h"
 #include "printing/PrintJobChoices.h"
 #include "printing/RemotePrintStore.h"
@@ -49,7 +51,7 @@ PrintJobPoller::PrintJobPoller(const TParametros& parametros, PollTimer& timer,
                                const ConnectivityProbe& probe, RemotePrintStore& store,
                                PrintServices services, Notices& alerta, Notices& alertaErro)
     : m_parametros(parametros), m_timer(timer), m_probe(probe), m_store(store),
-      m_services(services), m_alerta(alerta), m_alertaErro(alertaErro) {}
+      m_services(services), m_alerta(alerta), m_alertaErro(alertaErro), m_ledger(services.clock) {}
 
 void PrintJobPoller::TimerEnviaMsgTimer() {
     m_timer.SetEnabled(false);
@@ -66,19 +68,51 @@ void PrintJobPoller::TimerEnviaMsgTimer() {
 }
 
 void PrintJobPoller::printPendingJobs() {
-    DatabaseQuery& jobs = m_store.db_busca_impressao;
-    m_store.OpenForComputer(jobs, m_parametros.CNPJ, m_parametros.Computador);
-    while (!jobs.Eof()) {
-        printCurrentJob(jobs);
+    if (!m_store.HasPendingJobs(m_parametros.CNPJ, m_parametros.Computador)) {
+        m_ledger.ForgetAll();
+    } else {
+        DatabaseQuery& jobs = m_store.db_busca_impressao;
+        m_store.OpenForComputer(jobs, m_parametros.CNPJ, m_parametros.Computador);
+        m_ledger.BeginWalk();
+        while (!jobs.Eof()) {
+            handleCurrentJob(jobs);
+        }
+        m_ledger.EndWalk();
+        jobs.Close();
     }
-    jobs.Close();
     m_store.DBConexaoServidorMobile.Close();
     m_timer.SetEnabled(true);
 }
 
+// Handles the current job and moves to the next one. Only a database failure leaves it.
+void PrintJobPoller::handleCurrentJob(DatabaseQuery& jobs) {
+    const std::string job = jobs.RowIdentity();
+    m_ledger.Seen(job);
+    if (!m_ledger.AwaitsMarkOnly(job)) {
+        if (!m_ledger.Due(job)) {
+            jobs.Next();
+            return;
+        }
+        try {
+            printCurrentJob(jobs, job);
+        } catch (const DatabaseError&) {
+            throw;
+        } catch (...) {
+            const std::string message = CurrentExceptionMessage();
+            m_ledger.Failed(job);
+            CaughtErrorPath(m_timer, m_alertaErro).Report(texts::kPrintFailedCaption, message);
+            jobs.Next();
+            return;
+        }
+    }
+    markPrinted(jobs, job);
+    jobs.Next();
+    m_alerta.Show(texts::kPrintedCaption, "");
+}
+
 // Everything that can refuse the job is checked before the printer is switched or a file
 // written: an unusable GUID and settings that pick no program leave the workstation untouched.
-void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs) {
+void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs, const std::string& job) {
     const std::string guid = jobs.FieldByName("GUID").AsString();
     if (const auto reason = UnsafeSpoolNameReason(guid)) {
         throw std::runtime_error("O GUID \"" + Displayable(guid) +
@@ -105,6 +139,9 @@ void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs) {
         ImprimirAcrobat(m_services.printSystem, m_services.sleeper, m_services.windows,
                         m_services.processes, spoolPath);
     }
+    // From here on the document is printing: whatever happens to the mark, this run never
+    // hands it over again.
+    m_ledger.HandedOver(job);
     m_services.sleeper.Sleep(kAfterHandOver);
 
     if (DeletesSpoolFile(m_parametros)) {
@@ -112,11 +149,12 @@ void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs) {
         std::error_code ignored; // a file the viewer still holds stays in PDF
         std::filesystem::remove(spoolPath, ignored);
     }
+}
 
+void PrintJobPoller::markPrinted(DatabaseQuery& jobs, const std::string& job) {
     jobs.Edit();
     jobs.FieldByName("ARQUIVO").Clear();
     jobs.FieldByName("IMPRIMIR").SetAsString("N");
     jobs.Post();
-    jobs.Next();
-    m_alerta.Show(texts::kPrintedCaption, "");
+    m_ledger.Marked(job);
 }

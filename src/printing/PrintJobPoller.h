@@ -1,5 +1,10 @@
 #pragma once
 
+#include "printing/PrintJobLedger.h"
+
+#include <string>
+
+class Clock;
 class ConnectivityProbe;
 class DatabaseQuery;
 class Notices;
@@ -19,12 +24,17 @@ struct PrintServices {
     WindowCloser& windows;
     ProcessTable& processes;
     Sleeper& sleeper;
+    const Clock& clock;
 };
 
 // The poll cycle run on each tick of the poll timer: while the probe reaches the internet, every
 // pending job of this computer is written to PDF/<GUID>.pdf under the current directory, printed
 // on its printer through the program the settings pick, optionally deleted, and marked printed.
-// A failing job stops the cycle through the caught-error path and stays pending for the next one.
+// A cheap indexed read first tells whether any job is pending; only then is the job query run.
+// A failure that belongs to one job (its GUID, its printer, its document, the back-end) is logged
+// and shown, leaves that job pending and puts it off for a growing pause, and the cycle goes on
+// with the next job. A database failure ends the cycle through the caught-error path; a job whose
+// document was handed over before its mark failed is only marked by the later cycles.
 class PrintJobPoller {
 public:
     PrintJobPoller(const TParametros& parametros, PollTimer& timer, const ConnectivityProbe& probe,
@@ -34,9 +44,13 @@ public:
     // One cycle; nothing it raises leaves it.
     void TimerEnviaMsgTimer();
 
+    const PrintJobLedger& Ledger() const { return m_ledger; }
+
 private:
     void printPendingJobs();
-    void printCurrentJob(DatabaseQuery& jobs);
+    void handleCurrentJob(DatabaseQuery& jobs);
+    void printCurrentJob(DatabaseQuery& jobs, const std::string& job);
+    void markPrinted(DatabaseQuery& jobs, const std::string& job);
 
     const TParametros& m_parametros;
     PollTimer& m_timer;
@@ -45,4 +59,5 @@ private:
     PrintServices m_services;
     Notices& m_alerta;
     Notices& m_alertaErro;
+    PrintJobLedger m_ledger;
 };

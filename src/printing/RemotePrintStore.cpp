@@ -1,5 +1,6 @@
 #include "printing/RemotePrintStore.h"
 
+#include "printing/ConnectionLostError.h"
 #include "printing/RemoteStatements.h"
 
 RemotePrintStore::RemotePrintStore(ConnectionSettings settings)
@@ -15,4 +16,19 @@ void RemotePrintStore::OpenForComputer(DatabaseQuery& query, const std::string& 
     query.ParamByName("CNPJ") = cnpj;
     query.ParamByName("COMPUTADOR") = computador;
     query.Open();
+}
+
+bool RemotePrintStore::HasPendingJobs(const std::string& cnpj, const std::string& computador) {
+    const bool reused = DBConexaoServidorMobile.Connected();
+    db_busca_impressao.ParamByName("CNPJ") = cnpj;
+    db_busca_impressao.ParamByName("COMPUTADOR") = computador;
+    try {
+        return db_busca_impressao.FindsRows();
+    } catch (const ConnectionLostError&) {
+        // Reading changes nothing: a session that died while it was left open is replaced.
+        if (!reused) {
+            throw;
+        }
+    }
+    return db_busca_impressao.FindsRows();
 }

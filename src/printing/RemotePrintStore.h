@@ -15,6 +15,12 @@ struct RemotePrintStore {
     void OpenForComputer(DatabaseQuery& query, const std::string& cnpj,
                          const std::string& computador);
 
+    // Opens the connection and tells whether statement 2 finds a pending job for this company and
+    // computer, asked with one indexed read (DatabaseQuery::FindsRows) instead of the cursor,
+    // whose temporary table holds every column of the jobs. A session left open but found dead
+    // is reopened once.
+    bool HasPendingJobs(const std::string& cnpj, const std::string& computador);
+
     DatabaseConnection DBConexaoServidorMobile;
     DatabaseQuery db_busca_impressao;
     DatabaseQuery db_impressoras;

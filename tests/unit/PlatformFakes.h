@@ -2,6 +2,7 @@
 
 #include "common/Notices.h"
 #include "common/PollTimer.h"
+#include "platform/Clock.h"
 #include "platform/PrintSystem.h"
 #include "platform/ProcessTable.h"
 #include "platform/ProgramLauncher.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,16 @@ public:
 
 private:
     Journal& m_journal;
+};
+
+// A clock that moves only when the test moves it.
+class FakeClock : public Clock {
+public:
+    TimePoint Now() const override { return m_now; }
+    void Advance(std::chrono::milliseconds by) { m_now += by; }
+
+private:
+    TimePoint m_now{std::chrono::hours(1)};
 };
 
 // Printers by name; an unknown name is refused as the real print system refuses it.
@@ -66,6 +78,10 @@ public:
         if (failure) {
             throw ProgramLaunchError(*failure);
         }
+        if (failuresToCome > 0) {
+            --failuresToCome;
+            throw ProgramLaunchError("falha de teste ao iniciar " + program);
+        }
         m_journal.push_back("start " + program + " " + parameterLine);
         if (onStart) {
             onStart();
@@ -73,6 +89,7 @@ public:
     }
 
     std::optional<std::string> failure;
+    int failuresToCome = 0;        // the next starts that fail, one by one
     std::function<void()> onStart; // sees the world as the started program would
 
 private:
@@ -121,6 +138,11 @@ struct Notice {
     std::string text;
     bool operator==(const Notice&) const = default;
 };
+
+// How GoogleTest shows a notice in a failure.
+inline void PrintTo(const Notice& notice, std::ostream* out) {
+    *out << "{\"" << notice.caption << "\", \"" << notice.text << "\"}";
+}
 
 class RecordingNotices : public Notices {
 public:

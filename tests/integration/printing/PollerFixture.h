@@ -61,7 +61,8 @@ protected:
 
     TemporaryDirectory folder;
     ScopedCurrentDirectory cwd{folder.path()};
-    LoopbackListener probeEndpoint;
+    // Nobody accepts the probe's connections: the backlog keeps room for every cycle of a test.
+    LoopbackListener probeEndpoint{true, 1024};
     ConnectivityProbe probe{"127.0.0.1", probeEndpoint.port()};
     RemotePrintStore store;
     TParametros parametros;
@@ -72,13 +73,14 @@ protected:
     RecordingWindowCloser windows{journal};
     FakeProcessTable processes{journal};
     RecordingSleeper sleeper{journal};
+    FakeClock clock;
     RecordingNotices alerta{journal, "alerta"};
     RecordingNotices alertaErro{journal, "alertaErro"};
     PrintJobPoller poller{parametros,
                           timer,
                           probe,
                           store,
-                          PrintServices{printSystem, launcher, windows, processes, sleeper},
+                          PrintServices{printSystem, launcher, windows, processes, sleeper, clock},
                           alerta,
                           alertaErro};
 };

@@ -112,13 +112,14 @@ protected:
     X11WindowCloser windows;
     ProcProcessTable processes;
     RecordingSleeper sleeper{journal};
+    FakeClock clock;
     RecordingNotices alerta{journal, "alerta"};
     RecordingNotices alertaErro{journal, "alertaErro"};
     PrintJobPoller poller{parametros,
                           timer,
                           probe,
                           store,
-                          PrintServices{printSystem, launcher, windows, processes, sleeper},
+                          PrintServices{printSystem, launcher, windows, processes, sleeper, clock},
                           alerta,
                           alertaErro};
 };
@@ -198,6 +199,8 @@ TEST_F(PrintJobPollerCupsTest, RealRefusalsKeepTheJobPending) {
         removeRows();
         alertaErro.shown.clear();
         parametros.Sumatra = "S";
+        // Each case's job has the same key: the previous case's pause must be over.
+        clock.Advance(PrintJobLedger::kLongestPause);
         insertJob("j", PdfDocument(row.name), row.printer);
 
         poller.TimerEnviaMsgTimer();

@@ -44,27 +44,24 @@ TEST_F(PrintJobPollerRestartTest, AStoppedServerFailsOneCycleAndTheNextOnePrints
     EXPECT_EQ(alertaErro.shown.size(), 1U);
 }
 
-// A job failure that is not the database's leaves the connection open; when the server restarts
-// meanwhile, that stale connection costs at most one more failed cycle.
-TEST_F(PrintJobPollerRestartTest, AConnectionLeftOpenByAFailureSurvivesARestart) {
+// A job's own failure ends the cycle as a success does, with the connection closed: a restart of
+// the server before the job's retry costs nothing.
+TEST_F(PrintJobPollerRestartTest, AJobFailureLeavesNoConnectionForARestartToBreak) {
     insertJob("j", "pdf");
     launcher.failure = "SumatraPDF.exe não encontrado";
     poller.TimerEnviaMsgTimer();
     ASSERT_EQ(alertaErro.shown.size(), 1U);
-    ASSERT_TRUE(store.DBConexaoServidorMobile.Connected());
+    EXPECT_FALSE(store.DBConexaoServidorMobile.Connected());
 
     run("stop");
     restartServerSide();
     launcher.failure.reset();
+    clock.Advance(PrintJobLedger::kFirstPause);
     poller.TimerEnviaMsgTimer();
-    if (jobState(guid("j")) != std::vector<std::optional<std::string>>{"N", std::nullopt}) {
-        EXPECT_EQ(alertaErro.shown.size(), 2U);
-        poller.TimerEnviaMsgTimer();
-    }
 
     EXPECT_EQ(jobState(guid("j")), (std::vector<std::optional<std::string>>{"N", std::nullopt}));
     EXPECT_THAT(alerta.shown, ElementsAre(Notice{texts::kPrintedCaption, ""}));
-    EXPECT_LE(alertaErro.shown.size(), 2U);
+    EXPECT_EQ(alertaErro.shown.size(), 1U);
     EXPECT_FALSE(store.DBConexaoServidorMobile.Connected());
 }
 

@@ -200,13 +200,16 @@ TEST_F(PrintJobPollerTest, ARefusedJobStaysPendingAndTakesTheErrorPath) {
         launcher.failure.reset();
         printSystem.refusal.reset();
         printSystem.defaultPrinter = "PDF";
+        // Each case's job has the same key: the previous case's pause must be over.
+        clock.Advance(PrintJobLedger::kLongestPause);
         row.arrange();
 
         poller.TimerEnviaMsgTimer();
 
+        // The job's own failure is reported at once; the cycle then ends as any other.
         std::vector<std::string> expected{"timer off"};
         expected.insert(expected.end(), row.steps.begin(), row.steps.end());
-        expected.insert(expected.end(), {"timer on 1000", "alertaErro Erro ao imprimir registro"});
+        expected.insert(expected.end(), {"alertaErro Erro ao imprimir registro", "timer on 1000"});
         EXPECT_THAT(journal, ElementsAreArray(expected));
         ASSERT_EQ(alertaErro.shown.size(), 1U);
         EXPECT_EQ(alertaErro.shown[0].caption, texts::kPrintFailedCaption);
@@ -226,7 +229,7 @@ TEST_F(PrintJobPollerTest, AnUnsafeGuidIsRefusedBeforeAnythingIsTouched) {
     poller.TimerEnviaMsgTimer();
 
     EXPECT_THAT(journal,
-                ElementsAre("timer off", "timer on 1000", "alertaErro Erro ao imprimir registro"));
+                ElementsAre("timer off", "alertaErro Erro ao imprimir registro", "timer on 1000"));
     ASSERT_EQ(alertaErro.shown.size(), 1U);
     EXPECT_EQ(alertaErro.shown[0].text, "O GUID \"" + outside +
                                             "\" não serve como nome de arquivo: contém "
@@ -236,21 +239,30 @@ TEST_F(PrintJobPollerTest, AnUnsafeGuidIsRefusedBeforeAnythingIsTouched) {
     EXPECT_EQ(jobState(outside), Pending("pdf"));
 }
 
-// After a failure the next cycle retries the job, on the connection the failure left open.
-TEST_F(PrintJobPollerTest, TheNextCycleRetriesAFailedJob) {
+// A failed job is tried again once its pause is over; the cycles in between pass it over.
+TEST_F(PrintJobPollerTest, AFailedJobIsRetriedAfterItsPause) {
     insertJob("j", "pdf");
     launcher.failure = "SumatraPDF.exe não encontrado";
     poller.TimerEnviaMsgTimer();
     ASSERT_EQ(alertaErro.shown.size(), 1U);
+    EXPECT_FALSE(store.DBConexaoServidorMobile.Connected());
 
     launcher.failure.reset();
     journal.clear();
+    clock.Advance(PrintJobLedger::kFirstPause - std::chrono::milliseconds(1));
+    poller.TimerEnviaMsgTimer();
+    EXPECT_THAT(journal, ElementsAre("timer off", "timer on 1000"));
+    EXPECT_EQ(jobState(guid("j")), Pending("pdf"));
+
+    journal.clear();
+    clock.Advance(std::chrono::milliseconds(1));
     poller.TimerEnviaMsgTimer();
 
     EXPECT_THAT(journal,
                 ElementsAre("timer off", "default Balcao", "sleep 500", sumatraLine(guid("j")),
                             "sleep 500", "alerta Registro impresso com sucesso", "timer on 1000"));
     EXPECT_EQ(jobState(guid("j")), kDone);
+    EXPECT_EQ(alertaErro.shown.size(), 1U);
     EXPECT_FALSE(store.DBConexaoServidorMobile.Connected());
 }
 
@@ -319,13 +331,14 @@ TEST_F(PrintJobPollerTest, OfflineCycleNeitherTouchesTheDatabaseNorTheLog) {
     insertJob("j", "pdf");
     LoopbackListener closed(false);
     ConnectivityProbe offline("127.0.0.1", closed.port());
-    PrintJobPoller offlinePoller{parametros,
-                                 timer,
-                                 offline,
-                                 store,
-                                 PrintServices{printSystem, launcher, windows, processes, sleeper},
-                                 alerta,
-                                 alertaErro};
+    PrintJobPoller offlinePoller{
+        parametros,
+        timer,
+        offline,
+        store,
+        PrintServices{printSystem, launcher, windows, processes, sleeper, clock},
+        alerta,
+        alertaErro};
     timer.SetInterval(1000);
 
     offlinePoller.TimerEnviaMsgTimer();
@@ -342,6 +355,73 @@ TEST_F(PrintJobPollerTest, OfflineCycleNeitherTouchesTheDatabaseNorTheLog) {
     poller.TimerEnviaMsgTimer();
     EXPECT_EQ(jobState(guid("j")), kDone);
     EXPECT_EQ(journal.back(), "timer on 1000");
+}
+
+} // namespace
+
+namespace {
+
+// One bad job never holds up the others: with a job for a printer that is not installed and one
+// whose GUID is refused ahead of a good one, the good one prints in the first cycle. The bad ones
+// stay pending and are tried again after pauses that grow (5, 10, 20 and 40 s), so a minute of
+// one-second cycles shows a handful of error notices, not sixty a job.
+TEST_F(PrintJobPollerTest, BadJobsNeitherHoldUpTheQueueNorFloodTheOperator) {
+    m_server->insertJob("impressoes_remotas", guid("1-impressora"), m_cnpj, "PC-A", "a", "S",
+                        "Inexistente");
+    m_server->insertJob("impressoes_remotas", guid("2-guid") + "?", m_cnpj, "PC-A", "b", "S",
+                        "Balcao");
+    m_server->insertJob("impressoes_remotas", guid("3-boa"), m_cnpj, "PC-A", "c", "S", "Balcao");
+    // What each cycle tried: the number of the cycle for every error notice.
+    std::vector<int> failedAt;
+
+    for (int second = 0; second < 60; ++second) {
+        const std::size_t before = alertaErro.shown.size();
+        poller.TimerEnviaMsgTimer();
+        for (std::size_t i = before; i < alertaErro.shown.size(); ++i) {
+            failedAt.push_back(second);
+        }
+        if (second == 0) {
+            EXPECT_EQ(jobState(guid("3-boa")), kDone) << "the good job waited behind the bad ones";
+            EXPECT_THAT(alerta.shown, ElementsAre(kPrinted));
+        }
+        clock.Advance(std::chrono::seconds(1));
+    }
+
+    // Both bad jobs failed at 0, 5, 15 and 35 s (pauses of 5, 10 and 20 s; the next after 40 s).
+    EXPECT_THAT(failedAt, ElementsAre(0, 0, 5, 5, 15, 15, 35, 35));
+    EXPECT_EQ(jobState(guid("1-impressora")), Pending("a"));
+    EXPECT_EQ(jobState(guid("2-guid") + "?"), Pending("b"));
+    EXPECT_THAT(alerta.shown, ElementsAre(kPrinted));
+    EXPECT_EQ(poller.Ledger().Remembered(), 2U);
+    std::set<std::string> reasons;
+    for (const auto& notice : alertaErro.shown) {
+        EXPECT_EQ(notice.caption, texts::kPrintFailedCaption);
+        reasons.insert(notice.text);
+    }
+    EXPECT_EQ(reasons.size(), 2U);
+
+    // Once the jobs are gone (the server side took them back), nothing of them is kept.
+    removeRows();
+    poller.TimerEnviaMsgTimer();
+    EXPECT_EQ(poller.Ledger().Remembered(), 0U);
+}
+
+// A spool file that is a symbolic link is the job's failure: the file it names is not written,
+// the job stays pending, and the jobs behind it print.
+TEST_F(PrintJobPollerTest, ASpoolFileThatIsALinkIsNotWrittenThrough) {
+    insertJob("a-link", "documento");
+    insertJob("b-boa", "outro");
+    const auto outside = folder.path() / "App.ini";
+    WriteFileBytes(outside, "[PARAMETROS]\r\nCNPJ=" + m_cnpj + "\r\n");
+    std::filesystem::create_symlink(outside, spoolFile(guid("a-link")));
+
+    poller.TimerEnviaMsgTimer();
+
+    EXPECT_EQ(ReadFileBytes(outside), "[PARAMETROS]\r\nCNPJ=" + m_cnpj + "\r\n");
+    EXPECT_EQ(jobState(guid("a-link")), Pending("documento"));
+    EXPECT_EQ(jobState(guid("b-boa")), kDone);
+    ASSERT_EQ(alertaErro.shown.size(), 1U);
+    EXPECT_THAT(alertaErro.shown[0].text, HasSubstr("é um link simbólico"));
 }
 
 } // namespace

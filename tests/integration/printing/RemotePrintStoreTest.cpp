@@ -2,12 +2,15 @@
 #include "printing/ConnectionFailedError.h"
 #include "printing/RemoteStatements.h"
 #include "printing/StatementRejectedError.h"
+#include "support/InChild.h"
 #include "support/TemporaryDirectory.h"
 
 #include <fstream>
+#include <functional>
 #include <gmock/gmock.h>
 #include <iterator>
 #include <set>
+#include <sys/stat.h>
 
 using testing::HasSubstr;
 
@@ -413,9 +416,11 @@ TEST_F(RemotePrintStoreTest, ParametersFollowTheStatementText) {
 }
 
 // A document that cannot be written (here: its folder does not exist) is an error naming the
-// file and the reason, and the connection is reset.
+// file and the reason; it belongs to the file, so the connection and the query stay where they
+// were and the walk can go on.
 TEST_F(RemotePrintStoreTest, UnwritableFileNamesTheFileAndTheReason) {
     m_server->insertJob("impressoes_remotas", guid("j"), m_cnpj, "PC-A", "documento", "S");
+    m_server->insertJob("impressoes_remotas", guid("k"), m_cnpj, "PC-A", "outro", "S");
     TemporaryDirectory folder;
     const auto file = folder.path() / "PDF" / "job.pdf";
     auto& query = m_store.db_busca_impressao;
@@ -425,9 +430,184 @@ TEST_F(RemotePrintStoreTest, UnwritableFileNamesTheFileAndTheReason) {
     try {
         query.FieldByName("ARQUIVO").SaveToFile(file);
         FAIL() << "the document was written";
-    } catch (const std::runtime_error& error) {
+    } catch (const FileWriteError& error) {
         EXPECT_THAT(error.what(), HasSubstr(file.string()));
         EXPECT_THAT(error.what(), HasSubstr("No such file or directory"));
     }
-    EXPECT_FALSE(m_store.DBConexaoServidorMobile.Connected());
+    EXPECT_TRUE(m_store.DBConexaoServidorMobile.Connected());
+    ASSERT_TRUE(query.Active());
+    query.Next();
+    EXPECT_FALSE(query.Eof());
+    query.Next();
+    EXPECT_TRUE(query.Eof());
+    finish(query);
 }
+
+namespace {
+
+// The row is found by the table's key, which the cursor's result does not carry but the
+// statement's preparation does: a job whose other columns the server side changed between the
+// read and the mark is still the one marked.
+TEST_F(RemotePrintStoreTest, APostFindsTheRowByItsKeyWhateverElseChangedMeanwhile) {
+    m_server->insertJob("impressoes_remotas", guid("j"), m_cnpj, "PC-A", "documento", "S",
+                        "Balcao");
+    auto& query = m_store.db_busca_impressao;
+    start(query, m_cnpj, "PC-A");
+    query.Open();
+    ASSERT_FALSE(query.Eof());
+    EXPECT_EQ(query.RowIdentity(),
+              "GUID=" + std::to_string(guid("j").size()) + ":" + guid("j") + "\n");
+    m_server->exec("UPDATE impressoes_remotas SET IMPRESSORA = 'Fiscal' WHERE GUID = " +
+                   m_server->literal(guid("j")));
+
+    query.Edit();
+    query.FieldByName("IMPRIMIR").SetAsString("N");
+    query.Post();
+    finish(query);
+
+    EXPECT_EQ(m_server->count("SELECT COUNT(*) FROM impressoes_remotas WHERE GUID = " +
+                              m_server->literal(guid("j")) + " AND IMPRIMIR = 'N'"),
+              1);
+}
+
+// Without a key the identity is every value but the document's, so two rows that differ only in
+// their document are the same job to anyone who compares identities.
+TEST_F(RemotePrintStoreTest, WithoutAKeyTheIdentityIsEveryValueButTheDocument) {
+    const char* table = "impressoes_remotas_sem_chave";
+    m_server->insertJob(table, guid("a"), m_cnpj, "PC-A", "um", "S");
+    m_server->insertJob(table, guid("a"), m_cnpj, "PC-A", "dois", "S");
+    auto& query = m_store.db_busca_impressao;
+    query.SetSQL(kJobsWithoutKey);
+    start(query, m_cnpj, "PC-A");
+    query.Open();
+    const std::string first = query.RowIdentity();
+    query.Next();
+    EXPECT_EQ(query.RowIdentity(), first);
+    for (const char* column : {"GUID=", "CNPJ=", "COMPUTADOR=", "IMPRESSORA=", "IMPRIMIR="}) {
+        EXPECT_THAT(first, HasSubstr(column));
+    }
+    EXPECT_THAT(first, testing::Not(HasSubstr("ARQUIVO")));
+    finish(query);
+}
+
+// The pending check answers as statement 2 would, for its own company and computer only, with any
+// characters in the values.
+TEST_F(RemotePrintStoreTest, ThePendingCheckFindsWhatStatementTwoFinds) {
+    const std::string quoted = "PC'A \\\" --";
+    m_server->insertJob("impressoes_remotas", guid("feito"), m_cnpj, "PC-A", "pdf", "N");
+    m_server->insertJob("impressoes_remotas", guid("outro"), m_cnpj, "PC-B", "pdf", "S");
+    m_server->insertJob("impressoes_remotas", guid("aspas"), m_cnpj, quoted, "pdf", "S");
+
+    EXPECT_FALSE(m_store.HasPendingJobs(m_cnpj, "PC-A"));
+    EXPECT_FALSE(m_store.HasPendingJobs(m_cnpjWithoutZero, "PC-B"));
+    EXPECT_TRUE(m_store.HasPendingJobs(m_cnpj, "PC-B"));
+    EXPECT_TRUE(m_store.HasPendingJobs(m_cnpj, quoted));
+    EXPECT_FALSE(m_store.db_busca_impressao.Active());
+    m_server->insertJob("impressoes_remotas", guid("novo"), m_cnpj, "PC-A", "pdf", "S");
+    EXPECT_TRUE(m_store.HasPendingJobs(m_cnpj, "PC-A"));
+    m_store.DBConexaoServidorMobile.Close();
+}
+
+// The session's count of temporary tables, read on the store's own connection. Reading it costs
+// a constant number of temporary tables of its own, which the callers measure and take off.
+long long TemporaryTables(DatabaseConnection& connection) {
+    DatabaseQuery status(
+        connection, "SELECT SUM(VARIABLE_VALUE) FROM information_schema.SESSION_STATUS "
+                    "WHERE VARIABLE_NAME IN ('CREATED_TMP_TABLES', 'CREATED_TMP_DISK_TABLES')");
+    status.Open();
+    const long long count = std::stoll(status.FieldByName("SUM(VARIABLE_VALUE)").AsString());
+    status.Close();
+    return count;
+}
+
+// An empty poll's check costs the server no temporary table, where opening statement 2's cursor
+// makes one even when nothing matches (it copies every column, the document included).
+TEST_F(RemotePrintStoreTest, ThePendingCheckCostsNoTemporaryTable) {
+    auto& connection = m_store.DBConexaoServidorMobile;
+    connection.Open();
+    const long long before = TemporaryTables(connection);
+    const long long readingCost = TemporaryTables(connection) - before;
+
+    long long start = TemporaryTables(connection);
+    EXPECT_FALSE(m_store.HasPendingJobs(m_cnpj, "PC-A"));
+    const long long checkCost = TemporaryTables(connection) - start - readingCost;
+
+    start = TemporaryTables(connection);
+    auto& query = m_store.db_busca_impressao;
+    query.ParamByName("CNPJ") = m_cnpj;
+    query.ParamByName("COMPUTADOR") = "PC-A";
+    query.Open();
+    EXPECT_TRUE(query.Eof());
+    query.Close();
+    const long long cursorCost = TemporaryTables(connection) - start - readingCost;
+
+    EXPECT_EQ(checkCost, 0);
+    EXPECT_GT(cursorCost, 0) << "the measure cannot see a temporary table";
+    connection.Close();
+}
+
+// A document is written only into a regular file of its own: never through a symbolic link (the
+// file it names stays as it was), never into a FIFO, without waiting for one, and readable by its
+// owner only, even when a file of that name was there before with wider permissions.
+TEST_F(RemotePrintStoreTest, DocumentsGoOnlyIntoRegularFilesOfTheOwnersOwn) {
+    m_server->insertJob("impressoes_remotas", guid("j"), m_cnpj, "PC-A", "nota fiscal", "S");
+    TemporaryDirectory folder;
+    const auto spool = folder.path() / "job.pdf";
+    const auto outside = folder.path() / "alvo.txt";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* reason; // empty: written
+    };
+    const Case cases[] = {
+        {"new file", [] {}, ""},
+        {"older file readable by all",
+         [&] {
+             WriteFile(spool, "conteúdo antigo e mais longo");
+             std::filesystem::permissions(spool, std::filesystem::perms(0644));
+         },
+         ""},
+        {"link to another file",
+         [&] {
+             WriteFile(outside, "intacto");
+             std::filesystem::create_symlink(outside, spool);
+         },
+         "é um link simbólico"},
+        {"link to nothing", [&] { std::filesystem::create_symlink(outside, spool); },
+         "é um link simbólico"},
+        {"FIFO that nobody reads", [&] { ASSERT_EQ(::mkfifo(spool.c_str(), 0600), 0); },
+         "No such device or address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(spool);
+        std::filesystem::remove(outside);
+        c.arrange();
+        auto& query = m_store.db_busca_impressao;
+        start(query, m_cnpj, "PC-A");
+        query.Open();
+        ASSERT_FALSE(query.Eof());
+
+        const auto outcome = RunInChild([&] {
+            try {
+                query.FieldByName("ARQUIVO").SaveToFile(spool);
+            } catch (const FileWriteError& error) {
+                return std::string(error.what()).find(c.reason) != std::string::npos ? 1 : 2;
+            }
+            return 0;
+        });
+        finish(query);
+
+        ASSERT_TRUE(outcome.has_value()) << "the write blocked";
+        EXPECT_EQ(*outcome, std::string(c.reason).empty() ? 0 : 1);
+        if (std::string(c.reason).empty()) {
+            EXPECT_EQ(ReadFile(spool), "nota fiscal");
+            EXPECT_EQ(std::filesystem::status(spool).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+        EXPECT_FALSE(std::filesystem::exists(outside) && ReadFile(outside) != "intacto");
+        EXPECT_EQ(std::filesystem::exists(outside), std::string(c.name) == "link to another file");
+    }
+}
+
+} // namespace

@@ -54,7 +54,24 @@ ServerSide::ServerSide() {
     m_session.reset(session.release());
 }
 
+ServerSide::ServerSide(Adopt, st_mysql* session) : m_session(session) {}
+
 ServerSide::~ServerSide() = default;
+
+std::unique_ptr<ServerSide> ServerSide::Administrator(const std::string& socket,
+                                                      const std::string& database) {
+    std::unique_ptr<MYSQL, void (*)(MYSQL*)> session(mysql_init(nullptr), mysql_close);
+    const unsigned timeout = 5;
+    mysql_options(session.get(), MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_options(session.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (mysql_real_connect(session.get(), nullptr, "root", nullptr,
+                           database.empty() ? nullptr : database.c_str(), 0, socket.c_str(),
+                           0) == nullptr) {
+        throw std::runtime_error("the administrator cannot connect through " + socket + ": " +
+                                 mysql_error(session.get()));
+    }
+    return std::make_unique<ServerSide>(Adopt{}, session.release());
+}
 
 void ServerSide::exec(const std::string& sql) {
     if (mysql_real_query(m_session.get(), sql.data(), sql.size()) != 0) {

@@ -17,6 +17,11 @@ public:
     ServerSide();
     ~ServerSide();
 
+    // The server's administrator (root through the unix socket of dev/mariadb.sh), in the given
+    // database or none: for what the agent's user may not do (databases, users, privileges).
+    static std::unique_ptr<ServerSide> Administrator(const std::string& socket,
+                                                     const std::string& database = {});
+
     void exec(const std::string& sql);
     long long count(const std::string& sql);
     // Every value of every row; NULL as nothing.
@@ -29,6 +34,13 @@ public:
                    const std::string& imprimir, const std::string& impressora = "PDF");
     void insertPrinter(const std::string& guid, const std::string& cnpj,
                        const std::string& computador, const std::string& impressora);
+
+private:
+    struct Adopt {};
+
+public:
+    // Takes over a session the class itself opened (see Administrator).
+    ServerSide(Adopt, st_mysql* session);
 
 private:
     struct Closer {

@@ -1,0 +1,225 @@
+// The poller against jobs tables of other designs than dev/schema.sql's, each in a database of
+// the test's own: whatever the key (or none) and the column types, every job is handed over once
+// and exactly its own row is marked once.
+#include "PollerFixture.h"
+#include "ScratchDatabase.h"
+#include "common/MessageTexts.h"
+
+#include <gmock/gmock.h>
+#include <map>
+#include <memory>
+
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+
+namespace {
+
+// The columns every jobs table has, the document among them.
+const std::string kBaseColumns = "GUID VARCHAR(38) NOT NULL, CNPJ VARCHAR(14) NOT NULL, "
+                                 "COMPUTADOR VARCHAR(64) NOT NULL, "
+                                 "IMPRESSORA VARCHAR(255) NOT NULL DEFAULT '', ";
+const std::string kDocumentColumns = "ARQUIVO LONGBLOB NULL, IMPRIMIR CHAR(1) NOT NULL DEFAULT 'S'";
+
+class PrintJobPollerSchemaTest : public PollerFixture {
+protected:
+    void SetUp() override {
+        PollerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        // What the started program finds in the file its parameter line names (the last quoted
+        // argument).
+        launcher.onStart = [this] {
+            const std::string& line = journal.back();
+            const std::size_t open = line.rfind('"', line.size() - 2);
+            handedOver.push_back(ReadFileBytes(line.substr(open + 1, line.size() - open - 2)));
+        };
+    }
+
+    // A poller like the fixture's, on the scratch database.
+    void Use(ScratchDatabase& database) {
+        scratchStore = std::make_unique<RemotePrintStore>(database.Settings());
+        scratchPoller = std::make_unique<PrintJobPoller>(
+            parametros, timer, probe, *scratchStore,
+            PrintServices{printSystem, launcher, windows, processes, sleeper, clock}, alerta,
+            alertaErro);
+        // Every document whose row is updated, in the order of the updates.
+        database.Server().exec(
+            "CREATE TABLE marcas (n INT NOT NULL AUTO_INCREMENT PRIMARY KEY, documento LONGBLOB)");
+        database.Server().exec("CREATE TRIGGER registra_marca AFTER UPDATE ON impressoes_remotas "
+                               "FOR EACH ROW INSERT INTO marcas (documento) VALUES (OLD.ARQUIVO)");
+    }
+
+    std::vector<std::string> Marked(ScratchDatabase& database) {
+        std::vector<std::string> documents;
+        for (const auto& row : database.Server().rows("SELECT documento FROM marcas ORDER BY n")) {
+            documents.push_back(row[0].value_or("NULL"));
+        }
+        return documents;
+    }
+
+    static std::string Socket() { return AGENT_MARIADB_SOCKET; }
+
+    std::vector<std::string> handedOver;
+    std::unique_ptr<RemotePrintStore> scratchStore;
+    std::unique_ptr<PrintJobPoller> scratchPoller;
+};
+
+struct Schema {
+    const char* name;
+    // The table's columns and keys, SQL: "#" stands for the base columns, "@" for the document's.
+    std::string design;
+    // The further columns' names and, per job, their values as SQL literals.
+    std::string columns;
+    std::vector<std::string> values;
+    // Whether the three jobs share one GUID, so that only the further columns (or the key) tell
+    // their rows apart.
+    bool oneGuid;
+};
+
+TEST_F(PrintJobPollerSchemaTest, EveryJobIsHandedOverOnceAndOnlyItsRowIsMarked) {
+    const Schema schemas[] = {
+        {"BIGINT auto-increment key that is not the GUID",
+         "ID BIGINT NOT NULL AUTO_INCREMENT, #@, PRIMARY KEY (ID)",
+         "",
+         {},
+         true},
+        {"key of two columns", "#@, PRIMARY KEY (CNPJ, GUID)", "", {}, false},
+        {"no key at all", "#@", "", {}, false},
+        {"no key, DOUBLE",
+         "#@, VALOR DOUBLE",
+         "VALOR",
+         {"150.75", "150.75000000000003", "0.1"},
+         true},
+        {"no key, FLOAT", "#@, VALOR FLOAT", "VALOR", {"0.1", "0.10000001", "3.5"}, true},
+        {"no key, DECIMAL beyond a double's digits",
+         "#@, VALOR DECIMAL(30,10)",
+         "VALOR",
+         {"12345678901234.1234567890", "12345678901234.1234567891", "1.5"},
+         true},
+        {"no key, BIT", "#@, SINAIS BIT(5)", "SINAIS", {"b'101'", "b'110'", "b'1'"}, true},
+        {"no key, DATETIME with microseconds",
+         "#@, QUANDO DATETIME(6)",
+         "QUANDO",
+         {"'2024-02-29 13:14:15.123456'", "'2024-02-29 13:14:15.123457'", "'2024-02-29 13:14:15'"},
+         true},
+        {"no key, BIGINT UNSIGNED past a double's integers",
+         "#@, NUMERO BIGINT UNSIGNED",
+         "NUMERO",
+         {"18446744073709551615", "9007199254740993", "9007199254740992"},
+         true},
+        {"no key, TEXT before and after the document, equal under the collation",
+         "#NOTA TEXT, @, OBS TEXT",
+         "NOTA, OBS",
+         {"'ação', 'fim'", "'acao', 'fim'", "'AÇÃO', 'fim '"},
+         true},
+        {"no key, latin1 text",
+         "#@, NOME VARCHAR(20) CHARACTER SET latin1",
+         "NOME",
+         {"'Ação'", "'ação'", "'acao'"},
+         true},
+        {"no key, NULL among the values",
+         "#@, VALOR DOUBLE NULL",
+         "VALOR",
+         {"NULL", "0", "1"},
+         true},
+    };
+    for (const Schema& schema : schemas) {
+        SCOPED_TRACE(schema.name);
+        std::string design = schema.design;
+        design.replace(design.find('#'), 1, kBaseColumns);
+        design.replace(design.find('@'), 1, kDocumentColumns);
+        ScratchDatabase database(Socket(), design);
+        Use(database);
+        ServerSide& server = database.Server();
+        const std::string extraNames = schema.columns.empty() ? "" : ", " + schema.columns;
+        auto insert = [&](std::size_t job, const std::string& computer, const std::string& document,
+                          const std::string& imprimir, const std::string& name) {
+            const std::string guid = schema.oneGuid ? "{MESMO}" : "{" + name + "}";
+            const std::string extraValues =
+                schema.values.empty() ? "" : ", " + schema.values.at(job);
+            server.exec("INSERT INTO impressoes_remotas (GUID, CNPJ, COMPUTADOR, IMPRESSORA, "
+                        "ARQUIVO, IMPRIMIR" +
+                        extraNames + ") VALUES (" + server.literal(guid) + ", " +
+                        server.literal(m_cnpj) + ", " + server.literal(computer) + ", 'Balcao', " +
+                        (document.empty() ? std::string("NULL") : server.literal(document)) +
+                        ", '" + imprimir + "'" + extraValues + ")");
+        };
+        std::vector<std::string> documents;
+        for (std::size_t job = 0; job < 3; ++job) {
+            documents.push_back(std::string(schema.name) + " / documento " + std::to_string(job));
+            insert(job, "PC-A", documents.back(), "S", "JOB-" + std::to_string(job));
+        }
+        // Rows the cycles must leave alone: another computer's pending job with the first job's
+        // values, and an earlier printed job with the second one's.
+        insert(0, "PC-B", "de outro computador", "S", "OUTRO");
+        insert(1, "PC-A", "", "N", "FEITO");
+        handedOver.clear();
+        alerta.shown.clear();
+        alertaErro.shown.clear();
+        // The first job fails once and is printed after the others: its row is still pending
+        // when theirs are marked, so a mark that took another row for its own would show.
+        launcher.failuresToCome = 1;
+
+        scratchPoller->TimerEnviaMsgTimer();
+        for (int later = 0; later < 2; ++later) {
+            clock.Advance(PrintJobLedger::kLongestPause);
+            scratchPoller->TimerEnviaMsgTimer();
+        }
+
+        ASSERT_EQ(alertaErro.shown.size(), 1U) << alertaErro.shown.back().text;
+        EXPECT_THAT(alertaErro.shown[0].text, testing::StartsWith("falha de teste"));
+        EXPECT_THAT(handedOver, ElementsAreArray({documents[1], documents[2], documents[0]}));
+        // Each mark reached the row just printed, once.
+        EXPECT_THAT(Marked(database), ElementsAreArray(handedOver));
+        EXPECT_EQ(alerta.shown.size(), 3U);
+        EXPECT_EQ(server.count("SELECT COUNT(*) FROM impressoes_remotas WHERE COMPUTADOR = 'PC-A' "
+                               "AND IMPRIMIR = 'N' AND ARQUIVO IS NULL"),
+                  4);
+        EXPECT_EQ(server.count("SELECT COUNT(*) FROM impressoes_remotas WHERE COMPUTADOR = 'PC-B' "
+                               "AND IMPRIMIR = 'S' AND ARQUIVO = 'de outro computador'"),
+                  1);
+        scratchPoller.reset();
+        scratchStore.reset();
+    }
+}
+
+// While the server refuses the mark (the UPDATE privilege taken away), the document is not handed
+// over again: each cycle retries the mark alone, and the first one the server accepts completes
+// the job.
+TEST_F(PrintJobPollerSchemaTest, AMarkRefusedForAWhileLandsWithoutAReprint) {
+    ScratchDatabase database(Socket(), kBaseColumns + kDocumentColumns + ", PRIMARY KEY (GUID)");
+    Use(database);
+    ServerSide& server = database.Server();
+    server.exec("INSERT INTO impressoes_remotas (GUID, CNPJ, COMPUTADOR, IMPRESSORA, ARQUIVO) "
+                "VALUES ('{NOTA}', " +
+                server.literal(m_cnpj) + ", 'PC-A', 'Balcao', 'nota fiscal')");
+    database.Revoke("UPDATE", "impressoes_remotas");
+
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        scratchPoller->TimerEnviaMsgTimer();
+        clock.Advance(std::chrono::seconds(1));
+    }
+
+    EXPECT_THAT(handedOver, ElementsAreArray({"nota fiscal"}));
+    EXPECT_THAT(alerta.shown, IsEmpty());
+    ASSERT_EQ(alertaErro.shown.size(), 4U);
+    EXPECT_THAT(alertaErro.shown[0].text, testing::HasSubstr("UPDATE"));
+    EXPECT_EQ(server.count("SELECT COUNT(*) FROM impressoes_remotas WHERE IMPRIMIR = 'S'"), 1);
+    EXPECT_EQ(scratchPoller->Ledger().Remembered(), 1U);
+
+    database.Grant("UPDATE", "impressoes_remotas");
+    journal.clear();
+    scratchPoller->TimerEnviaMsgTimer();
+
+    EXPECT_THAT(handedOver, ElementsAreArray({"nota fiscal"}));
+    EXPECT_THAT(journal, ElementsAreArray({"timer off", "alerta Registro impresso com sucesso",
+                                           "timer on 1000"}));
+    EXPECT_EQ(server.count("SELECT COUNT(*) FROM impressoes_remotas WHERE IMPRIMIR = 'N' AND "
+                           "ARQUIVO IS NULL"),
+              1);
+    EXPECT_EQ(scratchPoller->Ledger().Remembered(), 0U);
+    EXPECT_THAT(Marked(database), ElementsAreArray({"nota fiscal"}));
+}
+
+} // namespace
