@@ -44,14 +44,107 @@ struct Line {
     std::string ending; // "\r\n", "\n", or empty for a last line that has none
 };
 
+// How the file's bytes hold its text: UTF-8 (with or without a byte-order mark, and what any
+// other file is taken for), or UTF-16 in either byte order behind its mark, as Windows Notepad
+// saves "Unicode" files. A rewrite keeps the file's own encoding.
+enum class Encoding { Utf8, Utf16LE, Utf16BE };
+
+constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// UTF-16 bytes (no mark) as UTF-8; a lone surrogate or an odd last byte becomes U+FFFD.
+std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+    const auto unit = [&](std::size_t at) {
+        const auto first = static_cast<unsigned char>(bytes[at]);
+        const auto second = static_cast<unsigned char>(bytes[at + 1]);
+        return static_cast<char32_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    };
+    std::string out;
+    std::size_t at = 0;
+    for (; at + 1 < bytes.size(); at += 2) {
+        const char32_t high = unit(at);
+        if (high >= 0xD800 && high <= 0xDBFF && at + 3 < bytes.size()) {
+            const char32_t low = unit(at + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00));
+                at += 2;
+                continue;
+            }
+        }
+        AppendUtf8(out, high >= 0xD800 && high <= 0xDFFF ? kReplacement : high);
+    }
+    if (at < bytes.size()) {
+        AppendUtf8(out, kReplacement);
+    }
+    return out;
+}
+
+// UTF-8 text as UTF-16 bytes (no mark); a byte that starts no character becomes U+FFFD.
+std::string EncodeUtf16(std::string_view text, bool bigEndian) {
+    std::string out;
+    const auto put = [&](char32_t unit) {
+        const auto high = static_cast<char>(unit >> 8);
+        const auto low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = Utf8SequenceLength(text, at);
+        char32_t c = kReplacement;
+        if (length == 1) {
+            c = static_cast<unsigned char>(text[at]);
+        } else if (length > 1) {
+            c = static_cast<unsigned char>(text[at]) & (0xFF >> (length + 1));
+            for (std::size_t k = 1; k < length; ++k) {
+                c = (c << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+            }
+        }
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+        at += length == 0 ? 1 : length;
+    }
+    return out;
+}
+
 struct Document {
+    Encoding encoding = Encoding::Utf8;
     std::string bom; // kept so a rewrite puts it back
     std::vector<Line> lines;
 };
 
 Document Parse(std::string_view content) {
     Document doc;
-    if (content.starts_with(kBom)) {
+    std::string decoded;
+    if (content.starts_with(kUtf16LEBom) || content.starts_with(kUtf16BEBom)) {
+        const bool bigEndian = content.starts_with(kUtf16BEBom);
+        doc.encoding = bigEndian ? Encoding::Utf16BE : Encoding::Utf16LE;
+        doc.bom = content.substr(0, 2);
+        decoded = DecodeUtf16(content.substr(2), bigEndian);
+        content = decoded;
+    } else if (content.starts_with(kBom)) {
         doc.bom = kBom;
         content.remove_prefix(kBom.size());
     }
@@ -70,12 +163,15 @@ Document Parse(std::string_view content) {
 }
 
 std::string Join(const Document& doc) {
-    std::string out = doc.bom;
+    std::string text;
     for (const auto& line : doc.lines) {
-        out += line.text;
-        out += line.ending;
+        text += line.text;
+        text += line.ending;
     }
-    return out;
+    if (doc.encoding == Encoding::Utf8) {
+        return doc.bom + text;
+    }
+    return doc.bom + EncodeUtf16(text, doc.encoding == Encoding::Utf16BE);
 }
 
 // New lines follow the file's own style, judged by its first line ending; CRLF otherwise.

@@ -13,7 +13,9 @@ public:
 
 // A Windows-style settings file ("[section]" headers, "key=value" lines) read and written with
 // the rules of the Windows profile functions. Nothing is kept between calls: each call works on
-// the file as it is on disk at that moment, so changes made by others are always seen.
+// the file as it is on disk at that moment, so changes made by others are always seen. A file
+// that starts with a UTF-16 byte-order mark (Notepad's "Unicode") is read as UTF-16 in that byte
+// order and rewritten in it; any other file is UTF-8, with or without its mark.
 class IniFile {
 public:
     explicit IniFile(std::filesystem::path path);

@@ -258,6 +258,55 @@ TEST_F(IniFileTest, ReadHandlesBomAndLineEndings) {
     }
 }
 
+// The text in UTF-16, in the given byte order, behind its byte-order mark: what Windows Notepad
+// writes when a file is saved as "Unicode" (LE) or "Unicode big endian".
+std::string Utf16WithMark(const std::u16string& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const auto high = static_cast<char>(unit >> 8);
+        const auto low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// A "Unicode" settings file is read in its own encoding, and a write rewrites it in that same
+// encoding, behind its mark, every other line as it was.
+TEST_F(IniFileTest, Utf16FilesAreReadAndRewrittenInTheirOwnEncoding) {
+    const std::u16string before = u"[PARAMETROS]\r\nCNPJ=00123456000191\r\nAPAGAR=S\r\n"
+                                  u"NOTA=Impressão \U0001F5A8\r\n";
+    const std::u16string after = u"[PARAMETROS]\r\nCNPJ=11222333000181\r\nAPAGAR=S\r\n"
+                                 u"NOTA=Impressão \U0001F5A8\r\nNOVA=ç\r\n";
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big endian" : "little endian");
+        IniFile ini(Put("App.ini", Utf16WithMark(before, bigEndian)));
+
+        EXPECT_EQ(ini.ReadString("PARAMETROS", "CNPJ", ""), "00123456000191");
+        EXPECT_EQ(ini.ReadString("parametros", "apagar", ""), "S");
+        EXPECT_EQ(ini.ReadString("PARAMETROS", "NOTA", ""), "Impressão \U0001F5A8");
+
+        ini.WriteString("PARAMETROS", "CNPJ", "11222333000181");
+        ini.WriteString("PARAMETROS", "NOVA", "ç");
+
+        EXPECT_EQ(Contents(m_dir / "App.ini"), Utf16WithMark(after, bigEndian));
+        EXPECT_EQ(ini.ReadString("PARAMETROS", "CNPJ", ""), "11222333000181");
+    }
+}
+
+// What does not make a whole UTF-16 character (a lone surrogate, an odd last byte) reads as
+// U+FFFD, and the rest of the file still reads.
+TEST_F(IniFileTest, Utf16DamageReadsAsReplacementCharacters) {
+    std::string bytes = Utf16WithMark(u"[S]\r\nK=a", false);
+    bytes += std::string("\x00\xD8", 2); // a high surrogate with nothing after it
+    bytes += Utf16WithMark(u"b\r\nL=ok", false).substr(2);
+    bytes += "x"; // an odd last byte
+    const IniFile ini(Put("App.ini", bytes));
+    EXPECT_EQ(ini.ReadString("S", "K", ""), "a\xEF\xBF\xBD"
+                                            "b");
+    EXPECT_EQ(ini.ReadString("S", "L", ""), "ok\xEF\xBF\xBD");
+}
+
 TEST_F(IniFileTest, ReadSeesTheFileAsItIsNow) {
     const fs::path path = Put("App.ini", "[S]\nK=old\n");
     const IniFile ini(path);
