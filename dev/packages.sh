@@ -8,6 +8,9 @@ AGENT_BUILD_PACKAGES=(
     # Qt's CMake package looks for it (and says "Could NOT find XKB" without it).
     libxkbcommon-dev
 )
+# Real readers of the agent's autostart entry, for its tests: the freedesktop.org checker and
+# GLib's launcher (gio).
+AGENT_TEST_TOOL_PACKAGES=(desktop-file-utils libglib2.0-bin)
 # A real X display for the window tests that need one (the agent's dialogs driven by keystrokes),
 # with a notification area and a window manager.
 AGENT_DISPLAY_PACKAGES=(xvfb xauth xdotool x11-utils trayer openbox)

@@ -31,7 +31,7 @@ for service in mariadb cups probe; do
     dev/$service.sh start
 done
 eval "$(dev/cups.sh env)"
-export AGENT_DB_REQUIRED=1 AGENT_CUPS_REQUIRED=1
+export AGENT_DB_REQUIRED=1 AGENT_CUPS_REQUIRED=1 AGENT_TOOLS_REQUIRED=1
 # Qt keeps per-session files there; a root shell without a desktop session has none.
 if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
     export XDG_RUNTIME_DIR="$root/dev/run/runtime"

@@ -22,12 +22,13 @@ std::filesystem::path ConfigHome() {
 }
 
 // Characters that make an Exec= argument need quoting under the freedesktop.org rules for the
-// Exec key of desktop entries, blanks included.
+// Exec key of desktop entries, blanks included (a carriage return is one to a shell's reader).
 bool NeedsQuoting(char c) {
     switch (c) {
     case ' ':
     case '\t':
     case '\n':
+    case '\r':
     case '"':
     case '\'':
     case '\\':
@@ -50,14 +51,22 @@ bool NeedsQuoting(char c) {
     }
 }
 
-// A string value of a desktop entry escapes the backslash itself once more.
+// A string value of a desktop entry, as the specification escapes it: the backslash itself, the
+// line breaks and the tab, and a blank that would start the value (readers drop it).
 std::string EscapeValue(const std::string& value) {
     std::string escaped;
-    for (const char c : value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
         if (c == '\\') {
             escaped += "\\\\";
         } else if (c == '\n') {
             escaped += "\\n";
+        } else if (c == '\r') {
+            escaped += "\\r";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else if (c == ' ' && i == 0) {
+            escaped += "\\s";
         } else {
             escaped += c;
         }
@@ -97,8 +106,13 @@ std::string ExecArgument(const std::string& program) {
 }
 
 std::string EntryText(const std::filesystem::path& program) {
+    // Readers check that the program exists before they expand "%%" to "%": a program whose path
+    // holds a percent sign is started through env, which they do find.
+    const std::string path = program.string();
+    const std::string command =
+        (path.find('%') != std::string::npos ? "env " : "") + ExecArgument(path);
     return std::string("[Desktop Entry]\n") + "Type=Application\n" + "Name=" + kEntryName + "\n" +
-           "Exec=" + EscapeValue(ExecArgument(program.string())) + "\n" +
+           "Exec=" + EscapeValue(command) + "\n" +
            "Path=" + EscapeValue(program.parent_path().string()) + "\n";
 }
 

@@ -13,11 +13,14 @@ inline constexpr const char* kEntryName = "Servidor de impressão";
 std::filesystem::path Folder();
 
 // The entry's whole text for a program: it starts the program, with the program's folder as the
-// working directory so that App.ini is found there.
+// working directory so that App.ini is found there. Values are escaped as the specification of
+// desktop entries says (\\ \n \r \t, \s for a leading blank). A program whose path holds a
+// percent sign is started through env: readers look for the program before they turn "%%" into
+// "%", and would not find it.
 std::string EntryText(const std::filesystem::path& program);
 
 // The program path as an Exec= argument: quoted, with \ " ` $ escaped, when it holds a blank or a
-// reserved character; as it is otherwise.
+// reserved character; as it is otherwise. A percent sign is doubled either way.
 std::string ExecArgument(const std::string& program);
 
 // Writes Folder()/"<name>.desktop" for the program, creating the folder when missing and replacing
