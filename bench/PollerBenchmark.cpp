@@ -94,6 +94,7 @@ struct UnusedPrintSystem : PrintSystem {
     void PrintFile(const std::string& documentPath) override {
         throw PrintSystemError("no print system in this benchmark: " + documentPath);
     }
+    void PrintFileUnscaled(const std::string& documentPath) override { PrintFile(documentPath); }
 };
 
 // A loopback endpoint for the probe that accepts and drops every connection.
@@ -343,7 +344,7 @@ struct Agent {
     ProcProcessTable processes;
     ThreadSleeper sleeper;
     SteadyClock clock;
-    PrintServices services{printSystem, launcher, windows, processes, sleeper, clock};
+    PrintServices services{printSystem, launcher, windows, processes, sleeper, clock, false};
 };
 
 // One measure's poller: SumatraPDF selected, the spool files kept.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The agent from start to printed job on this machine: installs what is missing, starts the local
 # MariaDB, CUPS and probe listener, builds, prepares a working folder (dev/run/demo/work) with
-# App.ini (a CNPJ, printing through the print action on CUPS), PDF and LOG, starts the agent (on
+# App.ini (a CNPJ and the first run's settings), PDF and LOG, starts the agent (on
 # the display when there is one, otherwise offscreen), puts a sample PDF job for this computer's
 # printer Impressora_A into the database, waits until the agent has marked it printed and says
 # where the printout is. The agent then keeps polling; end it with Ctrl+C or "Fechar API". What
@@ -34,7 +34,9 @@ demo="$root/dev/run/demo"
 work="$demo/work"
 cnpj=12345678000190
 mkdir -p "$work/PDF" "$work/LOG" "$demo/home"
-printf '[PARAMETROS]\r\nCNPJ=%s\r\nAPAGAR=N\r\nADOBE=S\r\nSUMATRA=N\r\n' "$cnpj" >"$work/App.ini"
+# The settings the first run writes: SUMATRA=S, which without a SumatraPDF.exe in the folder prints
+# through CUPS, unscaled.
+printf '[PARAMETROS]\r\nCNPJ=%s\r\nAPAGAR=N\r\nADOBE=N\r\nSUMATRA=S\r\n' "$cnpj" >"$work/App.ini"
 # The user's default printer lives under HOME: the demo's own, not the real user's.
 export HOME="$demo/home"
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then

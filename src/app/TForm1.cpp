@@ -37,11 +37,13 @@ void TForm1::CreateComponents() {
     m_timerEnviaMsg->setObjectName("TimerEnviaMsg");
     m_timerEnviaMsg->setInterval(kPollIntervalMs);
     m_pollTimer = std::make_unique<QtPollTimer>(*m_timerEnviaMsg);
-    m_poller =
-        std::make_unique<PrintJobPoller>(m_parametros, *m_pollTimer, m_endpoints.probe, m_store,
-                                         PrintServices{m_printSystem, m_launcher, m_windowCloser,
-                                                       m_processTable, m_sleeper, m_clock},
-                                         m_alerta, m_alertaErro);
+    // No SumatraPDF.exe runs here: a working folder without one prints through CUPS, unscaled.
+    const bool sumatraCounterpart = true;
+    m_poller = std::make_unique<PrintJobPoller>(
+        m_parametros, *m_pollTimer, m_endpoints.probe, m_store,
+        PrintServices{m_printSystem, m_launcher, m_windowCloser, m_processTable, m_sleeper, m_clock,
+                      sumatraCounterpart},
+        m_alerta, m_alertaErro);
     connect(m_timerEnviaMsg, &QTimer::timeout, this,
             [this] { RunReportingErrors(m_boxes, [this] { TimerEnviaMsgTimer(); }); });
 

@@ -29,4 +29,8 @@ public:
     // returns without waiting for the printout. Raises PrintSystemError when there is no default
     // printer or the print system refuses the document.
     virtual void PrintFile(const std::string& documentPath) = 0;
+
+    // As PrintFile, with the document printed at its own size: not scaled to the paper
+    // (SumatraPDF's "noscale"). Where the print system cannot say so, as PrintFile.
+    virtual void PrintFileUnscaled(const std::string& documentPath) = 0;
 };

@@ -7,6 +7,8 @@
 #include "platform/WindowCloser.h"
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -36,6 +38,17 @@ std::string SumatraParameterLine(const std::string& documentPath) {
 void ImprimirSumatra(ProgramLauncher& launcher, const std::string& documentPath,
                      const std::string& programPath) {
     launcher.Start(programPath, SumatraParameterLine(documentPath));
+}
+
+void PrintWithSumatraOrItsCounterpart(ProgramLauncher& launcher, PrintSystem* printSystem,
+                                      const std::string& documentPath,
+                                      const std::string& programPath) {
+    std::error_code ignored;
+    if (printSystem != nullptr && !std::filesystem::exists(programPath, ignored)) {
+        printSystem->PrintFileUnscaled(documentPath);
+        return;
+    }
+    ImprimirSumatra(launcher, documentPath, programPath);
 }
 
 void ImprimirAcrobat(PrintSystem& printSystem, Sleeper& sleeper, WindowCloser& windows,

@@ -22,6 +22,14 @@ std::string SumatraParameterLine(const std::string& documentPath);
 void ImprimirSumatra(ProgramLauncher& launcher, const std::string& documentPath,
                      const std::string& programPath);
 
+// The SumatraPDF back-end where the platform has a counterpart for a missing program (Linux,
+// where no SumatraPDF.exe runs): with programPath naming no file, the document goes to the
+// default printer as SumatraPDF's parameter line asks, unscaled; a program that is there is
+// started as ImprimirSumatra does. Without a counterpart (printSystem null), ImprimirSumatra.
+void PrintWithSumatraOrItsCounterpart(ProgramLauncher& launcher, PrintSystem* printSystem,
+                                      const std::string& documentPath,
+                                      const std::string& programPath);
+
 // Hands the document to the default printer, gives Acrobat 5000 ms, asks its window to close and
 // then ends every Acrobat process. A refused document raises PrintSystemError before any wait.
 void ImprimirAcrobat(PrintSystem& printSystem, Sleeper& sleeper, WindowCloser& windows,

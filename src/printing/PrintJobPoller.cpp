@@ -134,7 +134,9 @@ void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs, const std::string& job
     m_services.sleeper.Sleep(kAfterWrite);
 
     if (backend == PrintBackend::Sumatra) {
-        ImprimirSumatra(m_services.launcher, spoolPath, currentDirectory + "/SumatraPDF.exe");
+        PrintWithSumatraOrItsCounterpart(
+            m_services.launcher, m_services.sumatraCounterpart ? &m_services.printSystem : nullptr,
+            spoolPath, currentDirectory + "/SumatraPDF.exe");
     } else {
         ImprimirAcrobat(m_services.printSystem, m_services.sleeper, m_services.windows,
                         m_services.processes, spoolPath);

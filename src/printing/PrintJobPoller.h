@@ -25,6 +25,9 @@ struct PrintServices {
     ProcessTable& processes;
     Sleeper& sleeper;
     const Clock& clock;
+    // Whether a working folder without SumatraPDF.exe prints through the print system instead
+    // (the Linux counterpart of that program), or fails as the program missing (Windows).
+    bool sumatraCounterpart;
 };
 
 // The poll cycle run on each tick of the poll timer: while the probe reaches the internet, every

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The agent from start to printed job against the local MariaDB, CUPS and probe listener: started
-# offscreen in a working folder of its own, it publishes the printers, prints a pending job on its
-# CUPS printer byte for byte, marks it printed and ends cleanly on SIGTERM leaving its printer rows;
-# then under Xvfb with a tray host, "Fechar API" chosen from the tray menu removes the rows and
-# ends it. Usage: print_job.sh <servidor-impressao> <x11-test-tool>
+# offscreen in a working folder of its own whose App.ini is what the first run writes (SUMATRA=S,
+# and no SumatraPDF.exe in the folder), it publishes the printers, prints a pending job on its
+# CUPS printer byte for byte and unscaled (print-scaling=none on the CUPS job), marks it printed
+# and ends cleanly on SIGTERM leaving its printer rows; then under Xvfb with a tray host,
+# "Fechar API" chosen from the tray menu removes the rows and ends it.
+# Usage: print_job.sh <servidor-impressao> <x11-test-tool> <cups-job-attribute>
 set -uo pipefail
 agent=$(realpath "$1")
 x11_tool=$(realpath "$2")
+job_attribute=$(realpath "$3")
 source "$(dirname "$0")/common.sh"
 require_tools Xvfb xdotool trayer mariadb
 require_services
@@ -38,9 +41,9 @@ exited() { ! kill -0 "$agent_pid" 2>/dev/null; }
 exit_status() { wait "$agent_pid"; echo $?; }
 
 printers_of_agent() { sql "SELECT IMPRESSORA FROM impressoras_remotas WHERE CNPJ='$cnpj' AND COMPUTADOR='$computer' ORDER BY IMPRESSORA" | paste -sd, -; }
-prepare() { # prepare FOLDER: a working folder printing through the print action on CUPS
+prepare() { # prepare FOLDER: a working folder as the first run leaves it, with PDF and LOG
     mkdir -p "$1/PDF" "$1/LOG"
-    printf '[PARAMETROS]\r\nCNPJ=%s\r\nAPAGAR=N\r\nADOBE=S\r\nSUMATRA=N\r\n' "$cnpj" >"$1/App.ini"
+    printf '[PARAMETROS]\r\nCNPJ=%s\r\nAPAGAR=N\r\nADOBE=N\r\nSUMATRA=S\r\n' "$cnpj" >"$1/App.ini"
 }
 remove_rows
 
@@ -65,6 +68,8 @@ until_true "$patience" printed || fail "the job was not marked printed: $(cat "$
 until_true "$patience" cmp -s "$document" "$root/dev/run/cups/out/Impressora_A.pdf" ||
     fail "the printout on Impressora_A is not the job's document"
 cmp -s "$document" "$work/PDF/$guid.pdf" || fail "the spool file is not the job's document"
+scaling=$("$job_attribute" Impressora_A print-scaling)
+[[ "$scaling" == none ]] || fail "the CUPS job's print-scaling is '$scaling', not none"
 exited && fail "the agent ended by itself"
 kill -TERM "$agent_pid"
 until_true "$patience" exited || fail "SIGTERM did not end the agent"

@@ -1,6 +1,8 @@
 #include "printing/PdfBackends.h"
 
 #include "PlatformFakes.h"
+#include "support/FileContent.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,6 +31,42 @@ TEST(ImprimirSumatraTest, AProgramThatCannotStartIsAnError) {
     } catch (const ProgramLaunchError& error) {
         EXPECT_STREQ(error.what(),
                      "Não foi possível executar SumatraPDF.exe: arquivo não encontrado");
+    }
+}
+
+// Where no SumatraPDF.exe runs (Linux), a working folder without one prints through the print
+// system, unscaled as SumatraPDF's "noscale" asks; a program that is there is started; and
+// without a counterpart (Windows) the program is started whether there or not, so a missing one
+// fails as the program missing.
+TEST(PrintWithSumatraOrItsCounterpartTest, TheCounterpartStandsInOnlyForAMissingProgram) {
+    TemporaryDirectory folder;
+    const std::string document = (folder.path() / "PDF" / "{A B}.pdf").string();
+    const std::string present = (folder.path() / "SumatraPDF.exe").string();
+    const std::string missing = (folder.path() / "outra" / "SumatraPDF.exe").string();
+    WriteFileBytes(present, "#!/bin/sh\n");
+    struct Case {
+        const char* name;
+        bool counterpart;
+        std::string program;
+        std::string step;
+    };
+    const Case cases[] = {
+        {"counterpart, no program", true, missing, "print unscaled " + document + " on PDF"},
+        {"counterpart, program there", true, present,
+         "start " + present + " " + SumatraParameterLine(document)},
+        {"no counterpart, no program", false, missing,
+         "start " + missing + " " + SumatraParameterLine(document)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Journal journal;
+        RecordingLauncher launcher(journal);
+        FakePrintSystem printSystem(journal);
+
+        PrintWithSumatraOrItsCounterpart(launcher, c.counterpart ? &printSystem : nullptr, document,
+                                         c.program);
+
+        EXPECT_THAT(journal, ElementsAre(c.step));
     }
 }
 

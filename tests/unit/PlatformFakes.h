@@ -62,6 +62,12 @@ public:
         }
         m_journal.push_back("print " + documentPath + " on " + defaultPrinter);
     }
+    void PrintFileUnscaled(const std::string& documentPath) override {
+        if (refusal) {
+            throw PrintSystemError(*refusal);
+        }
+        m_journal.push_back("print unscaled " + documentPath + " on " + defaultPrinter);
+    }
 
     std::vector<std::string> printers{"PDF", "Balcao"};
     std::string defaultPrinter = "PDF";

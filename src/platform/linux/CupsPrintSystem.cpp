@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -87,14 +88,34 @@ void CupsPrintSystem::SetDefaultPrinter(const std::string& name) {
 }
 
 void CupsPrintSystem::PrintFile(const std::string& documentPath) {
+    Print(documentPath, false);
+}
+
+void CupsPrintSystem::PrintFileUnscaled(const std::string& documentPath) {
+    Print(documentPath, true);
+}
+
+void CupsPrintSystem::Print(const std::string& documentPath, bool unscaled) {
     const Dests dests = LoadDests();
     const cups_dest_t* dest = FindDefault(dests);
     if (dest == nullptr) {
         throw PrintSystemError("Nenhuma impressora padrão definida para imprimir " + documentPath);
     }
+    // The destination's own options (the user's lpoptions), then ours over them.
+    int optionCount = 0;
+    cups_option_t* options = nullptr;
+    for (int i = 0; i < dest->num_options; ++i) {
+        optionCount =
+            cupsAddOption(dest->options[i].name, dest->options[i].value, optionCount, &options);
+    }
+    if (unscaled) {
+        optionCount = cupsAddOption("print-scaling", "none", optionCount, &options);
+    }
+    const std::unique_ptr<cups_option_t, std::function<void(cups_option_t*)>> ownedOptions(
+        options, [optionCount](cups_option_t* list) { cupsFreeOptions(optionCount, list); });
     const std::string title = std::filesystem::path(documentPath).filename().string();
     const int jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, dest->name, documentPath.c_str(),
-                                     title.c_str(), dest->num_options, dest->options);
+                                     title.c_str(), optionCount, options);
     if (jobId == 0) {
         throw PrintSystemError("A impressora " + std::string(dest->name) + " recusou o documento " +
                                documentPath + ": " + LastCupsError());

@@ -12,4 +12,9 @@ public:
     std::string DefaultPrinter() const override;
     void SetDefaultPrinter(const std::string& name) override;
     void PrintFile(const std::string& documentPath) override;
+    // The job carries print-scaling=none.
+    void PrintFileUnscaled(const std::string& documentPath) override;
+
+private:
+    void Print(const std::string& documentPath, bool unscaled);
 };

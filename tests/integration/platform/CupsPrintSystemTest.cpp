@@ -1,5 +1,6 @@
 #include "platform/linux/CupsPrintSystem.h"
 
+#include "support/CupsJobs.h"
 #include "support/FileContent.h"
 #include "support/PollUntil.h"
 #include "support/TemporaryDirectory.h"
@@ -175,6 +176,23 @@ TEST_F(CupsPrintSystemTest, PrinterNamesAreTheQueuesWithoutInstances) {
     for (const std::string& name : names) {
         EXPECT_EQ(name.find('/'), std::string::npos) << name;
     }
+}
+
+// The SumatraPDF back-end's counterpart asks CUPS to print the document at its own size, as
+// SumatraPDF's "noscale" does; the plain print action leaves scaling to the printer.
+TEST_F(CupsPrintSystemTest, PrintFileUnscaledAsksCupsForNoScaling) {
+    const std::string printer = AddPrinter("A");
+    m_system.SetDefaultPrinter(printer);
+    const std::string document = "%PDF-1.4\n% sem escala\n%%EOF\n";
+
+    m_system.PrintFileUnscaled(WriteDocument(document));
+
+    EXPECT_TRUE(PrintedOn(printer, document));
+    EXPECT_EQ(NewestJobAttribute(printer, "print-scaling"), "none");
+
+    m_system.PrintFile(WriteDocument("%PDF-1.4\n% com escala\n%%EOF\n"));
+    EXPECT_TRUE(PrintedOn(printer, "%PDF-1.4\n% com escala\n%%EOF\n"));
+    EXPECT_NE(NewestJobAttribute(printer, "print-scaling"), "none");
 }
 
 TEST_F(CupsPrintSystemTest, SetDefaultPrinterChangesTheUsersDefault) {

@@ -76,11 +76,12 @@ protected:
     FakeClock clock;
     RecordingNotices alerta{journal, "alerta"};
     RecordingNotices alertaErro{journal, "alertaErro"};
-    PrintJobPoller poller{parametros,
-                          timer,
-                          probe,
-                          store,
-                          PrintServices{printSystem, launcher, windows, processes, sleeper, clock},
-                          alerta,
-                          alertaErro};
+    PrintJobPoller poller{
+        parametros,
+        timer,
+        probe,
+        store,
+        PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false},
+        alerta,
+        alertaErro};
 };

@@ -115,13 +115,14 @@ protected:
     FakeClock clock;
     RecordingNotices alerta{journal, "alerta"};
     RecordingNotices alertaErro{journal, "alertaErro"};
-    PrintJobPoller poller{parametros,
-                          timer,
-                          probe,
-                          store,
-                          PrintServices{printSystem, launcher, windows, processes, sleeper, clock},
-                          alerta,
-                          alertaErro};
+    PrintJobPoller poller{
+        parametros,
+        timer,
+        probe,
+        store,
+        PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false},
+        alerta,
+        alertaErro};
 };
 
 // ADOBE: the job's printer becomes the user's default, CUPS prints the spool file on it, and a

@@ -41,7 +41,7 @@ protected:
         scratchStore = std::make_unique<RemotePrintStore>(database.Settings());
         scratchPoller = std::make_unique<PrintJobPoller>(
             parametros, timer, probe, *scratchStore,
-            PrintServices{printSystem, launcher, windows, processes, sleeper, clock}, alerta,
+            PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false}, alerta,
             alertaErro);
         // Every document whose row is updated, in the order of the updates.
         database.Server().exec(

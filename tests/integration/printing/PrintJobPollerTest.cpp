@@ -336,7 +336,7 @@ TEST_F(PrintJobPollerTest, OfflineCycleNeitherTouchesTheDatabaseNorTheLog) {
         timer,
         offline,
         store,
-        PrintServices{printSystem, launcher, windows, processes, sleeper, clock},
+        PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false},
         alerta,
         alertaErro};
     timer.SetInterval(1000);

@@ -29,6 +29,9 @@ public:
     void PrintFile(const std::string&) override {
         throw std::logic_error("the registry never prints");
     }
+    void PrintFileUnscaled(const std::string&) override {
+        throw std::logic_error("the registry never prints");
+    }
 
     std::vector<std::string> names;
     std::optional<std::string> refusal;
