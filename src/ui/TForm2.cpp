@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -91,6 +92,15 @@ void TForm2::ConnectBtnClick() {
         return;
     }
     m_messages.ShowMessage(texts::kCnpjIncorrect);
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    // QDialog takes Escape for its reject(): only "Entrar" and the close box end a showing.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TForm2::showEvent(QShowEvent* event) {

@@ -9,11 +9,13 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QKeyEvent;
 class QShowEvent;
 
 // The modal CNPJ entry: a masked edit inside a rounded panel and an "Entrar" button that accepts
-// only a complete CNPJ. The close box ends the showing without any check. One instance serves the
-// whole process, so the entry keeps its text between showings.
+// only a complete CNPJ. The close box ends the showing without any check; Escape does nothing (a
+// stray key on the first run would end the agent). One instance serves the whole process, so the
+// entry keeps its text between showings.
 class TForm2 : public QDialog, public CnpjPrompt {
     Q_OBJECT
 
@@ -37,6 +39,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CentreOnScreen();

@@ -89,6 +89,8 @@ struct FinishCase {
     Finish finish;
     bool closes;
     const char* entryAfter;
+    // What the operator is told when the dialog stays open; nothing for a key that does nothing.
+    std::vector<std::string> told = {"CNPJ incorreto!"};
 };
 
 void PrintTo(const FinishCase& c, std::ostream* os) {
@@ -133,7 +135,7 @@ TEST_P(TForm2Finish, EndsTheShowingOnlyWhenAllowed) {
         if (c.closes) {
             EXPECT_TRUE(messages.m_messages.empty());
         } else {
-            EXPECT_EQ(messages.m_messages, std::vector<std::string>{"CNPJ incorreto!"});
+            EXPECT_EQ(messages.m_messages, c.told);
             EXPECT_EQ(dialog.EntryText(), typed);
         }
     });
@@ -159,7 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
         FinishCase{"ZerosOnlyEntrar", "00000000000000", Finish::ClickEntrar, true,
                    "00.000.000/0000-00"},
         FinishCase{"TenDigitsCloseBox", "1234567800", Finish::CloseBox, true, "12.345.678/00  -  "},
-        FinishCase{"TenDigitsEscape", "1234567800", Finish::EscapeKey, true, "12.345.678/00  -  "},
+        // Escape does nothing, whatever the entry holds.
+        FinishCase{
+            "TenDigitsEscape", "1234567800", Finish::EscapeKey, false, "12.345.678/00  -  ", {}},
+        FinishCase{"FourteenDigitsEscape",
+                   "12345678000190",
+                   Finish::EscapeKey,
+                   false,
+                   "12.345.678/0001-90",
+                   {}},
+        FinishCase{"EmptyEscape", "", Finish::EscapeKey, false, "  .   .   /    -  ", {}},
         FinishCase{"EmptyCloseBox", "", Finish::CloseBox, true, "  .   .   /    -  "}),
     [](const testing::TestParamInfo<FinishCase>& info) { return std::string(info.param.name); });
 
