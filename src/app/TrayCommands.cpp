@@ -41,10 +41,11 @@ void TrayCommands::A1Click() {
     ini.WriteString(settings::kSection, settings::kCnpj, digits);
     // The new company takes effect at once: the next poll asks for its jobs and this computer's
     // printers are published under it. Rows under the earlier CNPJ stay, as they do after a
-    // restart with a new CNPJ.
+    // restart with a new CNPJ. The change has happened once the key is written, so the operator
+    // is told so before the registration, whose failure is reported on its own.
     m_parametros.CNPJ = digits;
-    m_registry.RegistrarImpressoras();
     m_boxes.ShowMessage(texts::kCnpjChanged);
+    m_registry.RegistrarImpressoras();
 }
 
 void TrayCommands::executeForCompany(const char* statement) {

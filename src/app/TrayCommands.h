@@ -26,8 +26,9 @@ public:
     // "Criar atalho para iniciar automáticamente": writes the autostart entry. Errors pass to the
     // caller.
     void C1Click();
-    // "Alterar CNPJ": asks for the CNPJ; fourteen digits are stored, used from now on and this
-    // computer's printers are registered under them. Errors pass to the caller.
+    // "Alterar CNPJ": asks for the CNPJ; fourteen digits are stored and used from now on, the
+    // change is confirmed, and this computer's printers are then registered under them. Errors
+    // pass to the caller: a failed registration after the confirmation of the change.
     void A1Click();
     // "Limpar fila de impressão": deletes every print job of the company. Catches every error.
     void l1Click() noexcept;

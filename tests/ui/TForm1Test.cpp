@@ -165,6 +165,24 @@ TEST_F(TForm1Test, FecharApiWithTheDatabaseDownShowsTheErrorAndTheAgentStays) {
     EXPECT_FALSE(application.Terminated());
 }
 
+// "Alterar CNPJ" with the database down: the change has happened (the file and the running agent
+// use the new CNPJ), so the operator is told it did; the failed registration that follows is
+// reported on its own, by the default error report.
+TEST_F(TForm1Test, AlterarCnpjConfirmsTheChangeThenReportsAFailedRegistration) {
+    WriteSettings("[PARAMETROS]\r\nCNPJ=12345678000190\r\n");
+    const auto form = Create(true);
+    boxes.shown.clear();
+    prompt.typed = "11.222.333/0001-81";
+
+    Item(*form, "A1").trigger();
+
+    ASSERT_EQ(boxes.shown.size(), 2U);
+    EXPECT_EQ(boxes.shown[0], "CNPJ alterado com sucesso!");
+    EXPECT_EQ(boxes.shown[1].rfind("error: ", 0), 0U) << boxes.shown[1];
+    EXPECT_EQ(parametros.CNPJ, "11222333000181");
+    EXPECT_EQ(ReadFileBytes(folder.path() / "App.ini"), "[PARAMETROS]\r\nCNPJ=11222333000181\r\n");
+}
+
 TEST_F(TForm1Test, TimerTickRunsThePollCycle) {
     WriteSettings("[PARAMETROS]\r\nCNPJ=12345678000190\r\n");
     std::filesystem::create_directory(folder.path() / "LOG");

@@ -166,9 +166,9 @@ TEST_F(TrayCommandsTest, A1WithoutASettingsFileOffersTheCnpjInMemory) {
     EXPECT_FALSE(std::filesystem::exists(m_rig.iniPath()));
 }
 
-// Fourteen digits are stored as the CNPJ key alone and taken at once; the registration under
-// them then fails on the unreachable database, which the caller reports instead of the
-// confirmation.
+// Fourteen digits are stored as the CNPJ key alone and taken at once, and the operator is told so;
+// the registration under them then fails on the unreachable database, which the caller reports
+// on its own after the confirmation.
 TEST_F(TrayCommandsTest, A1StoresTheDigitsAloneThenRegistersUnderThem) {
     WriteFileBytes(m_rig.iniPath(),
                    "; loja\r\n[PARAMETROS]\r\nCNPJ=99888777000166\r\nAPAGAR=S\r\nSUMATRA=N\r\n");
@@ -184,7 +184,7 @@ TEST_F(TrayCommandsTest, A1StoresTheDigitsAloneThenRegistersUnderThem) {
     EXPECT_EQ(ReadFileBytes(m_rig.iniPath()),
               "; loja\r\n[PARAMETROS]\r\nCNPJ=11222333000181\r\nAPAGAR=S\r\nSUMATRA=N\r\n");
     EXPECT_EQ(m_rig.parametros.CNPJ, "11222333000181");
-    EXPECT_THAT(m_rig.boxes.shown, IsEmpty());
+    EXPECT_THAT(m_rig.boxes.shown, ElementsAre(texts::kCnpjChanged));
 }
 
 TEST_F(TrayCommandsTest, A1RaisesTheWriteErrorAndKeepsTheCnpjInMemory) {

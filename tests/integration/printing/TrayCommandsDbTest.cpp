@@ -90,8 +90,8 @@ TEST_F(TrayCommandsDbTest, ClearingCommandsDeleteTheCompanysRowsOnEveryComputer)
     }
 }
 
-// The new CNPJ is stored and taken at once: this computer's printers are published under it
-// before the confirmation, and the rows under the earlier CNPJ stay.
+// The new CNPJ is stored and taken at once and the change confirmed; this computer's printers are
+// then published under it, and the rows under the earlier CNPJ stay.
 TEST_F(TrayCommandsDbTest, A1RegistersThisComputersPrintersUnderTheNewCnpj) {
     WriteFileBytes(m_rig->iniPath(), "[PARAMETROS]\r\nCNPJ=" + m_otherCnpj + "\r\nADOBE=S\r\n");
     const std::string newCnpj = m_cnpjWithoutZero + "9";
@@ -109,7 +109,7 @@ TEST_F(TrayCommandsDbTest, A1RegistersThisComputersPrintersUnderTheNewCnpj) {
               "[PARAMETROS]\r\nCNPJ=" + newCnpj + "\r\nADOBE=S\r\n");
     EXPECT_EQ(m_rig->parametros.CNPJ, newCnpj);
     EXPECT_THAT(m_rig->boxes.shown, ElementsAre(texts::kCnpjChanged));
-    EXPECT_EQ(printersAtBox, 2);
+    EXPECT_EQ(printersAtBox, 0) << "registered before the change was confirmed";
     EXPECT_EQ(m_server->count("SELECT COUNT(*) FROM impressoras_remotas WHERE CNPJ=" +
                               m_server->literal(newCnpj) +
                               " AND COMPUTADOR='CAIXA-01' AND IMPRESSORA IN ('PDF', 'Balcao')"),
