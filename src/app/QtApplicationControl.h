@@ -2,8 +2,9 @@
 
 #include "common/ApplicationControl.h"
 
-// The Qt application object's quit request. A request made before the loop runs is remembered,
-// so the process entry can end without ever entering the loop.
+// The Qt application object's quit request. It ends every running event loop, a modal box's or
+// dialog's included, and a request made before the main loop runs is remembered, so the process
+// entry can end without ever entering the loop.
 class QtApplicationControl : public ApplicationControl {
 public:
     void Terminate() override;

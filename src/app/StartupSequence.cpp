@@ -39,9 +39,17 @@ void StartupSequence::LoadSettings() {
 }
 
 bool StartupSequence::CaptureFirstRunCnpj() {
+    // A termination request (the session ending) closes the box or dialog on screen: start-up
+    // then ends there, as after a fatal condition, and nothing later runs.
     m_boxes.ShowMessage(texts::kCnpjNotConfiguredAsk);
+    if (m_application.Terminated()) {
+        return false;
+    }
     // The entry counts however the dialog was closed; only its digits decide.
     m_cnpjPrompt.ShowModal();
+    if (m_application.Terminated()) {
+        return false;
+    }
     const std::string digits = SoNumeros(m_cnpjPrompt.EntryText());
     if (digits.size() != 14) {
         EndApplication(texts::kCnpjNotConfiguredEnd);
@@ -56,7 +64,7 @@ bool StartupSequence::CaptureFirstRunCnpj() {
     ini.WriteString(settings::kSection, settings::kSumatra, "S");
     m_parametros.CNPJ = digits;
     m_boxes.ShowMessage(texts::kCnpjConfigured);
-    return true;
+    return !m_application.Terminated();
 }
 
 void StartupSequence::EndApplication(const char* message) {

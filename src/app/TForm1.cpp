@@ -82,7 +82,7 @@ void TForm1::CreateComponents() {
 
 void TForm1::FormCreate() {
     StartupSequence startup(m_parametros, m_boxes, m_cnpjPrompt, m_computerName, m_application);
-    if (!startup.LoadSettingsAndIdentity()) {
+    if (!startup.LoadSettingsAndIdentity() || m_application.Terminated()) {
         return;
     }
     OnlineStartup(m_endpoints.probe, m_registry, *m_pollTimer, m_boxes, m_application).Run();

@@ -23,8 +23,12 @@ int main(int argc, char* argv[]) {
     // Dialogs come and go; only an explicit request ends the agent.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    TerminationSignals terminationSignals;
     QtApplicationControl application;
+    // A termination request is a quit request: in the main loop it ends the loop; during
+    // start-up it closes the box or dialog on screen, and start-up stops there.
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received,
+                     [&application] { application.Terminate(); });
     QtMessageBoxes boxes;
     LinuxComputerName computerName;
     TParametros parametros;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The agent's first run under a real X server, from an empty working folder that is not the
 # program's folder: the prompt, the CNPJ dialog typed into and closed both ways, the settings file
-# written (or not), and a clean exit on SIGTERM or at the fatal end message.
+# written (or not), and a clean exit on SIGTERM (in the main loop, and during the dialog or the
+# confirmation, where start-up ends) or at the fatal end message.
 # Usage: first_run.sh <servidor-impressao> <x11-test-tool>
 set -uo pipefail
 agent=$(realpath "$1")
@@ -117,6 +118,29 @@ until_true "$patience" exited || fail "the agent did not end after the end messa
 [[ $(exit_status) == 0 ]] || fail "exit status after the end message was not 0"
 agent_pid=""
 [[ -e "$work/App.ini" ]] && fail "App.ini was written for a rejected entry"
+
+echo "== SIGTERM while the dialog holds fourteen digits, or during the confirmation, ends start-up there"
+for during in dialog confirmation; do
+    work="$work_root/term-$during"; mkdir -p "$work"
+    start_agent "$work"
+    dismiss_box "ask ($during)"
+    until_true "$patience" has_window "$dialog" || fail "$during: the CNPJ dialog did not appear"
+    type_in "$dialog" "$typed_cnpj"
+    if [[ $during == confirmation ]]; then
+        press_in "$dialog" Return
+        until_true "$patience" has_window "$title" || fail "$during: the confirmation did not appear"
+    fi
+    kill -TERM "$agent_pid"
+    until_true "$patience" exited || fail "SIGTERM during the $during did not end the agent"
+    [[ $(exit_status) == 0 ]] || fail "exit status after SIGTERM during the $during was not 0"
+    agent_pid=""
+    # The dialog's digits are never stored; the confirmation comes after they were.
+    if [[ $during == dialog ]]; then
+        [[ -e "$work/App.ini" ]] && fail "App.ini was written after SIGTERM during the dialog"
+    else
+        [[ -e "$work/App.ini" ]] || fail "App.ini was not written before the confirmation"
+    fi
+done
 
 echo "== a configured CNPJ shows only the tray icon"
 work="$work_root/configured"; mkdir -p "$work"

@@ -4,6 +4,7 @@
 #include "common/CnpjPrompt.h"
 #include "platform/ComputerName.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,11 +16,15 @@ public:
     void ShowModal() override {
         ++showings;
         entry = typed;
+        if (onShow) {
+            onShow();
+        }
     }
 
     std::string typed = "  .   .   /    -  ";
     std::string entry = "  .   .   /    -  ";
     int showings = 0;
+    std::function<void()> onShow; // what happens while the dialog is up
 };
 
 class FixedComputerName : public ComputerName {

@@ -50,6 +50,49 @@ TEST_F(StartupSequenceTest, FirstRunWithFourteenDigitsWritesTheFileAndGoesOn) {
     EXPECT_EQ(application.terminations, 0);
 }
 
+// A termination request (log-off, SIGTERM) while a box or the dialog is up ends start-up there, as
+// a fatal condition does: nothing after it is shown, asked or written.
+TEST_F(StartupSequenceTest, ATerminationRequestDuringTheFirstRunEndsStartUpThere) {
+    struct Case {
+        const char* during;
+        std::vector<std::string> shown;
+        int showings;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the first box", {kAsk}, 0, false},
+        {"the CNPJ dialog", {kAsk}, 1, false},
+        {"the confirmation", {kAsk, kConfigured}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.during);
+        std::filesystem::remove(Ini());
+        boxes.shown.clear();
+        prompt.showings = 0;
+        application.terminations = 0;
+        prompt.typed = "00.123.456/0001-91";
+        const std::string during = c.during;
+        boxes.onShow = [&](const std::string& text) {
+            if ((during == "the first box" && text == kAsk) ||
+                (during == "the confirmation" && text == kConfigured)) {
+                application.Terminate();
+            }
+        };
+        prompt.onShow = [&] {
+            if (during == "the CNPJ dialog") {
+                application.Terminate();
+            }
+        };
+
+        EXPECT_FALSE(Run());
+
+        EXPECT_EQ(boxes.shown, c.shown);
+        EXPECT_EQ(prompt.showings, c.showings);
+        EXPECT_EQ(std::filesystem::exists(Ini()), c.written);
+        EXPECT_EQ(application.terminations, 1) << "only the request itself";
+    }
+}
+
 TEST_F(StartupSequenceTest, FirstRunWithoutFourteenDigitsEndsAndWritesNothing) {
     struct Case {
         const char* name;

@@ -1,6 +1,5 @@
 #include "platform/linux/TerminationSignals.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
@@ -41,7 +40,6 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
 
     m_notifier = new QSocketNotifier(m_readEnd.get(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::onReadable);
-    connect(this, &TerminationSignals::received, qApp, &QCoreApplication::quit);
 }
 
 TerminationSignals::~TerminationSignals() {

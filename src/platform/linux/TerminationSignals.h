@@ -6,8 +6,9 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM, SIGINT and SIGHUP (log-off, shut-down, the session's end) into a clean quit of
-// the Qt event loop: the handler only writes to a socket that the loop watches.
+// Turns SIGTERM, SIGINT and SIGHUP (log-off, shut-down, the session's end) into the signal
+// received, emitted from the Qt event loop: the handler only writes to a socket that the loop
+// watches. Whoever connects to it decides what ending means.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
