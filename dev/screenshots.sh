@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Puts the operator's windows on a private X screen (Xvfb with a window manager) and saves a PNG of
-# each scene in dev/run/screenshots: the notices, the CNPJ dialog and the connection-lost dialog
-# (taken at once and again after its first countdown tick).
+# each scene in dev/run/screenshots: the notices, the CNPJ dialog, the connection-lost dialog
+# (taken at once and again after its first countdown tick) and a message box.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -34,4 +34,5 @@ bash tests/support/with-xvfb.sh bash -c '
     take cnpj cnpj-dialog
     take connection-lost connection-lost
     take connection-lost connection-lost-after-1s 1.3
+    take message message-box
 '

@@ -2,6 +2,7 @@
 //   operator-showcase notices          three success and two failure notices
 //   operator-showcase cnpj             the CNPJ dialog with a few digits typed
 //   operator-showcase connection-lost  the connection-lost dialog (its countdown runs)
+//   operator-showcase message          a message box with a short text
 // It runs until it is ended (the notices and dialogs close by themselves or stay as they are).
 #include "app/AppIcon.h"
 #include "app/QtApplicationControl.h"
@@ -48,8 +49,10 @@ int main(int argc, char* argv[]) {
         form2.show();
     } else if (std::strcmp(scene, "connection-lost") == 0) {
         conexaoPerdida.show();
+    } else if (std::strcmp(scene, "message") == 0) {
+        QTimer::singleShot(0, [&boxes] { boxes.ShowMessage(texts::kCnpjChanged); });
     } else {
-        std::fprintf(stderr, "usage: %s notices | cnpj | connection-lost\n", argv[0]);
+        std::fprintf(stderr, "usage: %s notices | cnpj | connection-lost | message\n", argv[0]);
         return 2;
     }
     return QApplication::exec();

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -110,6 +111,24 @@ TEST_P(QtMessageBoxesShow, ShowsTheTextAsGivenInAModalBox) {
     // The call returned only once the box had been seen and closed.
     EXPECT_TRUE(inspected);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A box with a short text is still wide enough for its title as a window frame shows it (bold,
+// beside the frame's icon and buttons): it was cut to "Servidor... o remota".
+TEST(QtMessageBoxesWidth, AShortTextStillLeavesRoomForTheTitle) {
+    QtMessageBoxes boxes;
+    int width = 0;
+    int needed = 0;
+    HandleNextMessageBox(CloseBy::OkButton, [&](QMessageBox& box) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        // The title, and the room of four more letter heights for the frame's icon and buttons.
+        needed = metrics.horizontalAdvance(box.windowTitle()) + 4 * metrics.height();
+        width = box.width();
+    });
+    boxes.ShowMessage("OK");
+    EXPECT_GE(width, needed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, QtMessageBoxesShow,
