@@ -4,6 +4,7 @@
 #include "app/AppIcon.h"
 #include "app/OnlineStartup.h"
 #include "app/StartupSequence.h"
+#include "common/ErrorLog.h"
 #include "common/ErrorReport.h"
 #include "common/MessageTexts.h"
 #include "common/TextScramble.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 constexpr int kPollIntervalMs = 1000;
@@ -76,8 +78,23 @@ void TForm1::CreateComponents() {
     m_trayIcon1->setToolTip(QString::fromUtf8(texts::kApplicationTitle));
     m_trayIcon1->setContextMenu(m_popupMenu1.get());
     m_trayIcon1->show();
+    // Without a notification area the agent runs unseen (and "Fechar API" out of reach): say so
+    // where an administrator looks. It keeps polling and printing, and Qt shows the icon as soon
+    // as a notification area appears.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        ReportNoNotificationArea();
+    }
 
     m_falavix11.SetUrl(std::string(deployment::kGatewayUrl) + "/api/messages/send");
+}
+
+void TForm1::ReportNoNotificationArea() {
+    std::fprintf(stderr, "%s\n", texts::kNoNotificationArea);
+    try {
+        RegistrarErro(texts::kNoNotificationArea);
+    } catch (const ErrorLogError&) {
+        // Standard error has it already.
+    }
 }
 
 void TForm1::FormCreate() {

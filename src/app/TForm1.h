@@ -56,6 +56,7 @@ public:
 private:
     void CreateComponents();
     void FormCreate();
+    void ReportNoNotificationArea();
     void TimerEnviaMsgTimer();
     // Connects a menu item to its command; whatever the command raises ends in the default error
     // report.

@@ -31,4 +31,9 @@ inline constexpr const char* kClearPrintersFailedCaption = "Erro ao limpar lista
 // Shown when the error log itself could not be written, so that the failure is not silent.
 inline constexpr const char* kErrorLogFailedCaption = "Erro ao gravar o log de erros";
 
+// Said on standard error and in the error log when the desktop has no notification area.
+inline constexpr const char* kNoNotificationArea =
+    "Área de notificação indisponível: o servidor de impressão continua funcionando, e seu ícone "
+    "aparecerá quando houver uma área de notificação.";
+
 } // namespace texts

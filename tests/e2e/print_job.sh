@@ -16,6 +16,7 @@ require_services
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+no_tray_area="Área de notificação indisponível"
 work_root=$(mktemp -d)
 agent_pid=""
 xvfb_pid=""
@@ -70,6 +71,8 @@ until_true "$patience" cmp -s "$document" "$root/dev/run/cups/out/Impressora_A.p
 cmp -s "$document" "$work/PDF/$guid.pdf" || fail "the spool file is not the job's document"
 scaling=$("$job_attribute" Impressora_A print-scaling)
 [[ "$scaling" == none ]] || fail "the CUPS job's print-scaling is '$scaling', not none"
+# Offscreen there is no notification area: the agent said so and printed all the same.
+grep -q "^$no_tray_area" "$work_root/offscreen.log" || fail "the missing notification area went unsaid"
 exited && fail "the agent ended by itself"
 kill -TERM "$agent_pid"
 until_true "$patience" exited || fail "SIGTERM did not end the agent"
@@ -77,7 +80,7 @@ until_true "$patience" exited || fail "SIGTERM did not end the agent"
 agent_pid=""
 [[ "$(printers_of_agent)" == "Impressora_A,Impressora_B" ]] || fail "SIGTERM removed the printer rows"
 
-echo "== under a tray host: Fechar API removes the printer rows and ends the agent"
+echo "== a tray host that comes after the agent gets its icon; Fechar API removes the printer rows and ends it"
 work="$work_root/tray"
 prepare "$work"
 Xvfb -displayfd 1 -noreset -screen 0 1024x768x24 -nolisten tcp >"$work_root/display" 2>/dev/null &
@@ -85,14 +88,19 @@ xvfb_pid=$!
 until_true "$patience" test -s "$work_root/display" || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=":$(<"$work_root/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+(cd "$work" && exec "$agent") >"$work_root/tray.log" 2>&1 &
+agent_pid=$!
+# No notification area yet: the agent says so, and goes online all the same.
+until_true "$patience" grep -q "^$no_tray_area" "$work_root/tray.log" ||
+    fail "the missing notification area went unsaid"
+until_true "$patience" eval '[[ "$(printers_of_agent)" == "Impressora_A,Impressora_B" ]]' ||
+    fail "the printers were not published without a notification area"
 trayer --edge bottom --align right --widthtype request --height 32 >/dev/null 2>&1 &
 trayer_pid=$!
 until_true "$patience" "$x11_tool" tray-ready || fail "the tray host did not start"
-(cd "$work" && exec "$agent") >"$work_root/tray.log" 2>&1 &
-agent_pid=$!
 icon=""
 find_icon() { icon=$(xdotool search --onlyvisible --pid "$agent_pid" 2>/dev/null | head -n 1); [[ -n "$icon" ]]; }
-until_true "$patience" find_icon || fail "the tray icon did not appear"
+until_true "$patience" find_icon || fail "the tray icon did not appear once a tray host came"
 until_true "$patience" eval '[[ "$(printers_of_agent)" == "Impressora_A,Impressora_B" ]]' ||
     fail "the printers were not published; the table holds: $(printers_of_agent)"
 # Right button on the icon opens the menu; Up from its top reaches its last item, "Fechar API".

@@ -1,6 +1,8 @@
 #include "app/TForm1.h"
 
 #include "DeploymentValues.h"
+#include "common/ErrorLog.h"
+#include "common/MessageTexts.h"
 #include "integration/printing/LoopbackListener.h"
 #include "support/FileContent.h"
 #include "support/Patience.h"
@@ -93,6 +95,24 @@ TEST_F(TForm1Test, CreatesTrayIconWithTitleAndMenuAndADisabledTimer) {
         EXPECT_EQ(actions[i]->isSeparator(), std::string(expected[i].caption).empty());
         EXPECT_EQ(actions[i]->text(), QString::fromUtf8(expected[i].caption));
     }
+}
+
+// Qt's offscreen platform has no notification area, as a desktop without a tray host has none:
+// the agent says so on standard error and in the error log, and goes on.
+TEST_F(TForm1Test, WithoutANotificationAreaItSaysSoAndGoesOn) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    WriteSettings("[PARAMETROS]\r\nCNPJ=12345678000190\r\n");
+    std::filesystem::create_directory(folder.path() / "LOG");
+
+    testing::internal::CaptureStderr();
+    const auto form = Create(true);
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(said.find(std::string(texts::kNoNotificationArea) + "\n"), std::string::npos) << said;
+    EXPECT_EQ(ReadFileBytes(folder.path() / "LOG" / "AppErro.txt"),
+              "Erro -> " + ToLocaleCharset(texts::kNoNotificationArea) + "\r\n");
+    EXPECT_FALSE(application.Terminated());
+    EXPECT_TRUE(form->TrayIcon1().isVisible());
 }
 
 TEST_F(TForm1Test, WithoutInternetStartUpShowsItsMessageAndEnds) {
