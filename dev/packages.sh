@@ -8,6 +8,9 @@ AGENT_BUILD_PACKAGES=(
     # Qt's CMake package looks for it (and says "Could NOT find XKB" without it).
     libxkbcommon-dev
 )
+# The Debian package (CPack's DEB generator: dpkg-shlibdeps finds the run-time libraries, and
+# file picks out the programs it looks at).
+AGENT_PACKAGING_PACKAGES=(dpkg-dev file)
 # Real readers of the agent's autostart entry, for its tests: the freedesktop.org checker and
 # GLib's launcher (gio).
 AGENT_TEST_TOOL_PACKAGES=(desktop-file-utils libglib2.0-bin)

@@ -105,6 +105,14 @@ std::string ExecArgument(const std::string& program) {
     return argument;
 }
 
+std::filesystem::path ProgramToStart(const std::filesystem::path& runningProgram) {
+    if (const char* launcher = std::getenv(kLauncherVariable);
+        launcher != nullptr && *launcher != '\0') {
+        return launcher;
+    }
+    return runningProgram;
+}
+
 std::string EntryText(const std::filesystem::path& program) {
     // Readers check that the program exists before they expand "%%" to "%": a program whose path
     // holds a percent sign is started through env, which they do find.

@@ -9,6 +9,14 @@ namespace autostart {
 
 inline constexpr const char* kEntryName = "Servidor de impressão";
 
+// Set by the installed package's launcher to its own path: the launcher prepares the user's working
+// folder and starts the agent there, so log-in must start it too, not the bare program.
+inline constexpr const char* kLauncherVariable = "SERVIDOR_IMPRESSAO_INICIAR";
+
+// What the entry starts: the launcher named by kLauncherVariable when it is set and not empty,
+// the running program otherwise.
+std::filesystem::path ProgramToStart(const std::filesystem::path& runningProgram);
+
 // The autostart folder of the current user.
 std::filesystem::path Folder();
 

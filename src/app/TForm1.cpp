@@ -2,6 +2,7 @@
 
 #include "DeploymentValues.h"
 #include "app/AppIcon.h"
+#include "app/AutostartEntry.h"
 #include "app/OnlineStartup.h"
 #include "app/StartupSequence.h"
 #include "common/ErrorLog.h"
@@ -66,7 +67,8 @@ void TForm1::CreateComponents() {
 
     m_commands = std::make_unique<TrayCommands>(
         m_parametros, m_boxes, m_cnpjPrompt, m_application, *m_pollTimer, m_alertaErro, m_store,
-        m_registry, QCoreApplication::applicationFilePath().toStdString());
+        m_registry,
+        autostart::ProgramToStart(QCoreApplication::applicationFilePath().toStdString()).string());
     connectItem("C1", &TrayCommands::C1Click);
     connectItem("A1", &TrayCommands::A1Click);
     connectItem("l1", &TrayCommands::l1Click);

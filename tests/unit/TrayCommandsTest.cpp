@@ -62,6 +62,28 @@ TEST(AutostartExecArgumentTest, QuotesOnlyWhatTheDesktopEntryRulesRequire) {
     }
 }
 
+// The installed package starts the agent through a launcher that prepares the working folder and
+// names itself in the environment; log-in must start the launcher, not the bare program.
+TEST(AutostartProgramToStartTest, IsTheLauncherTheEnvironmentNamesOrElseTheRunningProgram) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> launcher;
+        const char* program;
+    };
+    const Case cases[] = {
+        {"unset", std::nullopt, "/opt/servidor/servidor-impressao"},
+        {"empty", "", "/opt/servidor/servidor-impressao"},
+        {"set", "/usr/libexec/servidor-impressao/iniciar",
+         "/usr/libexec/servidor-impressao/iniciar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnvironment launcher(autostart::kLauncherVariable, c.launcher);
+        EXPECT_EQ(autostart::ProgramToStart("/opt/servidor/servidor-impressao"),
+                  std::filesystem::path(c.program));
+    }
+}
+
 TEST_F(TrayCommandsTest, C1WritesTheAutostartEntryCreatingItsFolderThenConfirms) {
     ASSERT_FALSE(std::filesystem::exists(m_rig.entryPath().parent_path()));
     std::string entryAtBox;
