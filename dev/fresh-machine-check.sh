@@ -9,12 +9,15 @@
 # processes (all of them end with the check) and mounts. It is too slow for CI (about 30 minutes on 2
 # cores); run it whenever the build's dependencies change.
 #
-# Usage: dev/fresh-machine-check.sh [--new-root] [demo] [test]
+# Usage: dev/fresh-machine-check.sh [--new-root] [demo] [test] [package]
 #   demo       `bash dev/demo.sh`, ended with Ctrl+C (SIGINT to its process group) once the job
 #              is printed
 #   test       `bash dev/test.sh`
+#   package    `apt-get install ./servidor-impressao_*.deb` of the package that this check's test
+#              command built, and the installed agent started once (dev/package-install-check.sh);
+#              needs test before it in the same check
 #   --new-root bootstraps the pristine root again instead of reusing dev/run/fresh-machine/pristine
-# With neither demo nor test, runs both, each on its own fresh copy of the pristine root.
+# With no command, runs all three, each on its own fresh copy of the pristine root.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 project=$(cd "$here/.." && pwd)
@@ -40,6 +43,12 @@ mount_machine() {
     mkdir -p "$machine/mnt/origin"
     mount --bind "$project" "$machine/mnt/origin"
     mount -o remount,bind,ro "$machine/mnt/origin"
+    # The package that the test command built on its own machine.
+    if [[ -d "$base/machine-test/root/servidor-impressao/build/package" ]]; then
+        mkdir -p "$machine/mnt/deb"
+        mount --bind "$base/machine-test/root/servidor-impressao/build/package" "$machine/mnt/deb"
+        mount -o remount,bind,ro "$machine/mnt/deb"
+    fi
 }
 
 # in_machine ROOT COMMAND: runs a shell command in the machine as a newcomer's root shell would,
@@ -111,6 +120,9 @@ inside() {
     demo) run_demo "$machine" "$log" ;;
     test) in_machine "$machine" 'cd /root/servidor-impressao && bash dev/test.sh' >>"$log" 2>&1 \
         </dev/null ;;
+    package) in_machine "$machine" 'cd /root && cp /mnt/deb/servidor-impressao_*.deb . &&
+        bash servidor-impressao/dev/package-install-check.sh ./servidor-impressao_*.deb' >>"$log" 2>&1 \
+        </dev/null ;;
     esac
 }
 
@@ -131,14 +143,14 @@ commands=()
 for argument in "$@"; do
     case "$argument" in
     --new-root) new_root=1 ;;
-    demo | test) commands+=("$argument") ;;
+    demo | test | package) commands+=("$argument") ;;
     *)
-        echo "usage: $0 [--new-root] [demo] [test]" >&2
+        echo "usage: $0 [--new-root] [demo] [test] [package]" >&2
         exit 2
         ;;
     esac
 done
-((${#commands[@]} > 0)) || commands=(demo test)
+((${#commands[@]} > 0)) || commands=(demo test package)
 
 missing=()
 for tool in debootstrap slirp4netns; do
@@ -198,7 +210,14 @@ for command in "${commands[@]}"; do
     rm -rf "$machine"
     cp -a "$pristine" "$machine"
     size_before=$(du -sxm "$machine" | cut -f1)
-    echo "== bash dev/$command.sh (log: $log)"
+    if [[ "$command" == package ]] && { [[ -z "${tested:-}" ]] ||
+        ! compgen -G "$base/machine-test/root/servidor-impressao/build/package/*.deb" >/dev/null; }; then
+        report+=("package: FAILED: no package; run the test command first, in the same check")
+        failed=1
+        echo "   ${report[-1]}"
+        continue
+    fi
+    echo "== $command (log: $log)"
     start=$SECONDS
     limit=$demo_limit
     [[ "$command" == test ]] && limit=$test_limit
@@ -229,10 +248,11 @@ for command in "${commands[@]}"; do
         END { printf "%.0f MB", t }')
     outcome=passed
     ((status == 0)) || { outcome="FAILED (status $status)"; failed=1; }
-    line="bash dev/$command.sh: $outcome in $((elapsed / 60)) min $((elapsed % 60)) s;"
+    line="$command: $outcome in $((elapsed / 60)) min $((elapsed % 60)) s;"
     line+=" downloaded $download; the machine grew from $size_before MB to $size_after MB"
     report+=("$line")
     echo "   $line"
+    [[ "$command" == test ]] && tested=1
     if [[ "$command" == test ]]; then
         # dev/test.sh's own summary: its last lines, from "== summary" on.
         sed -n '/^== summary/,$p' "$log" | sed 's/^/   /'

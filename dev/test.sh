@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every test, then builds again
-# under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more. Both suites
-# run whatever the first one gives; both summaries are printed at the end, and the script fails
-# when either build or either suite did.
+# under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more, then builds
+# the Debian package and runs it unpacked (dev/package-check.sh). Each step runs whatever the one
+# before gives; the summaries are printed at the end, and the script fails when any step did.
 # Usage: dev/test.sh [ctest arguments, e.g. -L unit]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -58,8 +58,18 @@ for preset in "${presets[@]}"; do
     fi
 done
 
+# The Debian package as a deployment builds it, unpacked and run as an installed agent.
+echo "== checking the Debian package"
+if dev/package-check.sh 2>&1 | tee "$logs/package.log"; then
+    package_outcome="check passed ($(tail -n 1 "$logs/package.log"))"
+else
+    package_outcome="check FAILED"$'\n'"$(grep '^FAIL' "$logs/package.log" || echo "see $logs/package.log")"
+    failed=1
+fi
+
 echo "== summary"
 for preset in "${presets[@]}"; do
     echo "$preset: ${outcome[$preset]}"
 done
+echo "package: $package_outcome"
 exit "$failed"
