@@ -8,11 +8,14 @@
 // For each: the server's CPU time per poll (utime + stime of mariadbd from /proc, whose pid
 // dev/mariadb.sh keeps), the temporary tables it created per poll (Created_tmp_tables and
 // Created_tmp_disk_tables), and the poll's latency, median and 95th percentile.
-// Run it on an otherwise idle server: the counters are the whole server's.
+// Run it on an otherwise idle server: the counters are the whole server's. Every poll uses the
+// build's TLS mode, or the one AGENT_BENCH_DB_TLS names (OFF needs the server to let clients in
+// without TLS: SET GLOBAL require_secure_transport=OFF through its socket, and back ON after).
 //   dev/mariadb.sh start && build/dev/bench/poll_cost_benchmark [polls per round]
 
 #include "printing/RemotePrintStore.h"
 #include "printing/RemoteStatements.h"
+#include "printing/SessionTls.h"
 
 #include <algorithm>
 #include <chrono>
@@ -37,10 +40,23 @@ constexpr int kRounds = 5;
 
 using Session = std::unique_ptr<MYSQL, decltype(&mysql_close)>;
 
+ConnectionSettings BenchSettings() {
+    ConnectionSettings settings = ConnectionSettings::FromDeployment();
+    if (const char* mode = std::getenv("AGENT_BENCH_DB_TLS"); mode != nullptr) {
+        const auto tls = ParseDatabaseTls(mode);
+        if (!tls) {
+            throw std::runtime_error(std::string("AGENT_BENCH_DB_TLS: no such mode: ") + mode);
+        }
+        settings.tls = *tls;
+    }
+    return settings;
+}
+
 Session Connect() {
-    const ConnectionSettings settings = ConnectionSettings::FromDeployment();
+    const ConnectionSettings settings = BenchSettings();
     Session session(mysql_init(nullptr), mysql_close);
     mysql_options(session.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    RequestTls(session.get(), settings);
     if (mysql_real_connect(session.get(), settings.host.c_str(), settings.user.c_str(),
                            settings.password.c_str(), settings.database.c_str(), settings.port,
                            nullptr, CLIENT_FOUND_ROWS) == nullptr) {
@@ -161,7 +177,7 @@ int main(int argc, char** argv) {
         const pid_t server = ServerPid();
         const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
         Session status = Connect();
-        RemotePrintStore store;
+        RemotePrintStore store(BenchSettings());
         const std::vector<std::pair<std::string, std::function<void()>>> variants = {
             {"floor (connect, close)", Floor},
             {"no cursor (statement 2 plain)", NoCursor},
@@ -199,7 +215,10 @@ int main(int argc, char** argv) {
                 total.polls += polls;
             }
         }
-        std::printf("%d rounds of %d empty polls per way, interleaved\n", kRounds, polls);
+        std::printf("%d rounds of %d empty polls per way, interleaved; TLS cipher: %s\n", kRounds,
+                    polls,
+                    mysql_get_ssl_cipher(status.get()) ? mysql_get_ssl_cipher(status.get())
+                                                       : "none (in the clear)");
         std::printf("%-32s %14s %12s %12s %12s %10s\n", "", "server CPU/poll", "tmp tables",
                     "on disk", "median", "p95");
         for (const auto& [name, poll] : variants) {

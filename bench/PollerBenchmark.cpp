@@ -26,6 +26,7 @@
 #include "printing/ConnectivityProbe.h"
 #include "printing/PrintJobPoller.h"
 #include "printing/RemotePrintStore.h"
+#include "printing/SessionTls.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -226,6 +227,7 @@ public:
         if (!m_session) {
             throw DatabaseUnreachable("out of memory");
         }
+        RequestTls(m_session.get(), settings);
         if (mysql_real_connect(m_session.get(), settings.host.c_str(), settings.user.c_str(),
                                settings.password.c_str(), settings.database.c_str(), settings.port,
                                nullptr, 0) == nullptr) {

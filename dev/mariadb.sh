@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # The throwaway MariaDB of the tests and the demo: its own data folder under dev/run/mariadb, on
 # loopback only, with the dev preset's database, user and password, and the schema of dev/schema.sql.
+# It speaks TLS only (require_secure_transport: a client over TCP without TLS is refused; the socket
+# is for the administrator), with a certificate for 127.0.0.1 and localhost from a throwaway
+# authority that the script makes in dev/run/mariadb/tls. The dev presets verify it with ca.pem.
+# The same folder holds what the TLS tests need besides: another authority, and certificates from
+# this authority for another name and through an intermediate authority.
 # Usage: dev/mariadb.sh start|stop|status|reset
 #   start   installs mariadb-server when missing, creates the data folder on first use, starts the
 #           server (nothing when it already runs) and loads the schema
@@ -20,6 +25,7 @@ password=${AGENT_DB_PASSWORD:-agente-dev}
 base="$here/run/mariadb"
 data="$base/data"
 socket="$base/mariadb.sock"
+tls="$base/tls"
 pidfile="$base/mariadb.pid"
 logfile="$base/mariadb.log"
 
@@ -34,6 +40,11 @@ start() {
         "$here/install-packages.sh" mariadb-server
     fi
     mkdir -p "$base"
+    make_certificates
+    # A server started before it spoke TLS (an older checkout of this script) is started again.
+    if answers && [[ "$(client -N -e 'SELECT @@have_ssl = "YES" AND @@require_secure_transport')" != 1 ]]; then
+        stop
+    fi
     if answers; then
         load_schema
         return 0
@@ -46,13 +57,54 @@ start() {
     # setsid: the server outlives whoever started it (a test restarting it, or this shell).
     setsid mariadbd --no-defaults --user=root --datadir="$data" --socket="$socket" \
         --pid-file="$pidfile" --port="$port" --bind-address=127.0.0.1 --skip-log-bin \
-        --max-allowed-packet=256M --log-error="$logfile" </dev/null >/dev/null 2>&1 &
+        --max-allowed-packet=256M --log-error="$logfile" \
+        --ssl-ca="$tls/ca.pem" --ssl-cert="$tls/server.pem" --ssl-key="$tls/server-key.pem" \
+        --require-secure-transport=ON </dev/null >/dev/null 2>&1 &
     if ! wait_for 300 answers; then
         echo "MariaDB did not start; see $logfile" >&2
         return 1
     fi
     load_schema
     echo "MariaDB on 127.0.0.1:$port (database $database, user $user)"
+}
+
+# certificate NAME ISSUER [SUBJECT_ALT_NAMES]: a key NAME-key.pem and a certificate NAME.pem signed
+# by ISSUER (ISSUER.pem and ISSUER-key.pem; "self" signs itself). Without names it is an authority.
+# EC keys: quick to make.
+certificate() {
+    local name=$1 issuer=$2 names=${3:-} extensions
+    if [[ -z "$names" ]]; then
+        extensions=$'basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign'
+    else
+        extensions=$'basicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature'
+        extensions+=$'\nextendedKeyUsage=serverAuth\nsubjectAltName='"$names"
+    fi
+    local signer=(-signkey "$tls/$name-key.pem")
+    [[ "$issuer" == self ]] ||
+        signer=(-CA "$tls/$issuer.pem" -CAkey "$tls/$issuer-key.pem" -CAcreateserial)
+    openssl ecparam -genkey -name prime256v1 -noout -out "$tls/$name-key.pem"
+    openssl req -new -key "$tls/$name-key.pem" -subj "/O=Servidor de impressao remota (dev)/CN=$name" |
+        openssl x509 -req -days 3650 "${signer[@]}" -extfile <(printf '%s\n' "$extensions") \
+            -out "$tls/$name.pem" 2>/dev/null
+}
+
+make_certificates() {
+    [[ -f "$tls/server.pem" ]] && return 0
+    command -v openssl >/dev/null || "$here/install-packages.sh" openssl
+    rm -rf "$tls.partial"
+    mkdir -p "$tls.partial"
+    local final=$tls
+    tls="$tls.partial"
+    certificate ca self
+    certificate server ca "IP:127.0.0.1,DNS:localhost"
+    certificate other-ca self
+    certificate other-name ca "DNS:outro.example"
+    certificate intermediate-ca ca
+    certificate chained intermediate-ca "IP:127.0.0.1,DNS:localhost"
+    cat "$tls/chained.pem" "$tls/intermediate-ca.pem" >"$tls/chained-with-intermediate.pem"
+    rm -f "$tls"/*.srl
+    tls=$final
+    mv "$tls.partial" "$tls"
 }
 
 load_schema() {

@@ -16,7 +16,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 echo "== building the package"
 cmake --preset release -B "$build" -DAGENT_DB_HOST=127.0.0.1 -DAGENT_DB_PORT=33061 \
-    -DAGENT_DB_PASSWORD=agente-dev -DAGENT_PROBE_HOST=127.0.0.1 -DAGENT_PROBE_PORT=18080 \
+    -DAGENT_DB_PASSWORD=agente-dev -DAGENT_DB_TLS=VERIFY_IDENTITY \
+    "-DAGENT_DB_CA_FILE=$root/dev/run/mariadb/tls/ca.pem" \
+    -DAGENT_PROBE_HOST=127.0.0.1 -DAGENT_PROBE_PORT=18080 \
     -DAGENT_GATEWAY_URL=http://127.0.0.1:18081 >/dev/null || exit 1
 rm -f "$build"/servidor-impressao_*.deb
 cmake --build "$build" --target package || exit 1
@@ -29,7 +31,7 @@ echo "== what it declares and holds"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for package in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins libmariadb3 libcups2 \
-    libuuid1 libx11-6 ca-certificates; do
+    libuuid1 libx11-6 libssl3 ca-certificates; do
     [[ ",$depends," =~ [,\ ]$package[\ ,] ]] || fail "Depends lacks $package"
 done
 [[ "$(dpkg-deb -f "$deb" Recommends)" == cups ]] || fail "Recommends is not cups"

@@ -18,6 +18,6 @@ AGENT_TEST_TOOL_PACKAGES=(desktop-file-utils libglib2.0-bin)
 # with a notification area and a window manager.
 AGENT_DISPLAY_PACKAGES=(xvfb xauth xdotool x11-utils trayer openbox)
 # The local services the integration tests run against (dev/mariadb.sh, dev/cups.sh, dev/probe.sh).
-AGENT_SERVICE_PACKAGES=(mariadb-server mariadb-client cups cups-client socat)
+AGENT_SERVICE_PACKAGES=(mariadb-server mariadb-client cups cups-client socat openssl)
 # A single-byte locale for the tests of text written in the locale's character set.
 AGENT_TEST_LOCALE=(pt_BR ISO-8859-1 pt_BR.iso88591)

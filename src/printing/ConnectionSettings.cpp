@@ -2,6 +2,9 @@
 
 #include "DeploymentValues.h"
 
+static_assert(ParseDatabaseTls(deployment::kDbTls).has_value(),
+              "AGENT_DB_TLS must be OFF, REQUIRED, VERIFY_CA or VERIFY_IDENTITY");
+
 ConnectionSettings ConnectionSettings::FromDeployment() {
     ConnectionSettings settings;
     settings.host = deployment::kDbHost;
@@ -9,5 +12,7 @@ ConnectionSettings ConnectionSettings::FromDeployment() {
     settings.database = deployment::kDbName;
     settings.user = deployment::kDbUser;
     settings.password = deployment::kDbPassword;
+    settings.tls = *ParseDatabaseTls(deployment::kDbTls);
+    settings.caFile = deployment::kDbCaFile;
     return settings;
 }

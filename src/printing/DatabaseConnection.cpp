@@ -1,12 +1,29 @@
 #include "printing/DatabaseConnection.h"
 
+#include "printing/ConnectionFailedError.h"
 #include "printing/DatabaseError.h"
 #include "printing/DatabaseQuery.h"
 #include "printing/MysqlErrors.h"
+#include "printing/SessionTls.h"
 
 #include <algorithm>
+#include <errmsg.h>
 #include <mysql.h>
 #include <string>
+
+namespace {
+
+// The library's TLS failures say "SSL" and little more: tell the operator what failed.
+std::string ConnectFailureMessage(unsigned code, const std::string& message) {
+    if (code == CR_SSL_CONNECTION_ERROR) {
+        return "Falha de TLS na conexão com o banco de dados (certificado do servidor ou "
+               "criptografia): " +
+               message;
+    }
+    return message;
+}
+
+} // namespace
 
 void DatabaseConnection::SessionCloser::operator()(st_mysql* session) const noexcept {
     mysql_close(session);
@@ -34,12 +51,22 @@ void DatabaseConnection::Open() {
     mysql_options(session.get(), MYSQL_OPT_READ_TIMEOUT, &readTimeout);
     mysql_options(session.get(), MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
     mysql_options(session.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    RequestTls(session.get(), m_settings);
     // Found rows, not changed rows: an UPDATE that writes the values a row already has still
     // counts as the one row it reached.
     if (mysql_real_connect(session.get(), m_settings.host.c_str(), m_settings.user.c_str(),
                            m_settings.password.c_str(), m_settings.database.c_str(),
                            m_settings.port, nullptr, CLIENT_FOUND_ROWS) == nullptr) {
-        ThrowMysqlError(mysql_errno(session.get()), mysql_error(session.get()), true);
+        const unsigned code = mysql_errno(session.get());
+        ThrowMysqlError(code, ConnectFailureMessage(code, mysql_error(session.get())), true);
+    }
+    // Whatever the library did with a server that offers no TLS, a session in the clear is not
+    // the one that was asked for.
+    if (m_settings.tls != DatabaseTls::Off && mysql_get_ssl_cipher(session.get()) == nullptr) {
+        throw ConnectionFailedError(
+            "TLS com o banco de dados: o servidor não oferece conexões criptografadas, que este "
+            "agente exige",
+            CR_SSL_CONNECTION_ERROR);
     }
     m_session = std::move(session);
 }
@@ -72,6 +99,11 @@ bool DatabaseConnection::ReturnsRows(const std::string& sql) {
         ThrowMysqlError(code, message, false);
     }
     return mysql_num_rows(result.get()) > 0;
+}
+
+std::string DatabaseConnection::TlsCipher() const {
+    const char* cipher = m_session ? mysql_get_ssl_cipher(m_session.get()) : nullptr;
+    return cipher != nullptr ? cipher : "";
 }
 
 std::string DatabaseConnection::QuotedText(const std::string& value) const {

@@ -29,6 +29,10 @@ public:
     // The value as an SQL string literal, escaped for the open session's character set.
     std::string QuotedText(const std::string& value) const;
 
+    // The TLS cipher of the open session as the client library negotiated it; empty in the clear
+    // or when closed.
+    std::string TlsCipher() const;
+
     const ConnectionSettings& settings() const noexcept { return m_settings; }
 
 private:

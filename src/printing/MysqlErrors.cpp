@@ -20,6 +20,9 @@ bool IsConnectionLost(unsigned code) noexcept {
     case ER_NET_READ_INTERRUPTED:
     case ER_NET_ERROR_ON_WRITE:
     case ER_NET_WRITE_INTERRUPTED:
+    // On an established TLS session the library reports a vanished peer as a TLS failure
+    // ("unexpected eof while reading"); a handshake's failure never comes here.
+    case CR_SSL_CONNECTION_ERROR:
         return true;
     default:
         return false;

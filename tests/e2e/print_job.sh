@@ -47,6 +47,9 @@ prepare() { # prepare FOLDER: a working folder as the first run leaves it, with 
     printf '[PARAMETROS]\r\nCNPJ=%s\r\nAPAGAR=N\r\nADOBE=N\r\nSUMATRA=S\r\n' "$cnpj" >"$1/App.ini"
 }
 remove_rows
+# The agent's session is TLS, verified: the server refuses any other over TCP.
+[[ "$(sql "SELECT @@require_secure_transport")" == 1 ]] ||
+    fail "the local MariaDB does not require secure transport (dev/mariadb.sh)"
 
 echo "== offscreen: a pending job printed, SIGTERM leaves the printer rows"
 work="$work_root/offscreen"

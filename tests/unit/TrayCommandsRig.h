@@ -7,38 +7,13 @@
 #include "printing/PrinterRegistry.h"
 #include "printing/RemotePrintStore.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/ScopedEnvironment.h"
 #include "support/StartupFakes.h"
 #include "support/TemporaryDirectory.h"
 
 #include <cstdlib>
 #include <optional>
 #include <string>
-
-// Sets or clears an environment variable for the scope's lifetime.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : m_name(name) {
-        if (const char* previous = std::getenv(name)) {
-            m_previous = previous;
-        }
-        Set(value);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-    ~ScopedEnvironment() { Set(m_previous); }
-
-private:
-    void Set(const std::optional<std::string>& value) {
-        if (value) {
-            ::setenv(m_name, value->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-
-    const char* m_name;
-    std::optional<std::string> m_previous;
-};
 
 // Remembers the text the dialog was given before it was shown.
 class RecordingCnpjPrompt : public ScriptedCnpjPrompt {

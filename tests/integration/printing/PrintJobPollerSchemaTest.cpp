@@ -4,12 +4,17 @@
 #include "PollerFixture.h"
 #include "ScratchDatabase.h"
 #include "common/MessageTexts.h"
+#include "platform/GuidGenerator.h"
+#include "printing/DatabaseError.h"
+#include "printing/PrinterRegistry.h"
+#include "printing/RemoteStatements.h"
 
 #include <gmock/gmock.h>
 #include <map>
 #include <memory>
 
 using testing::ElementsAreArray;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 namespace {
@@ -220,6 +225,94 @@ TEST_F(PrintJobPollerSchemaTest, AMarkRefusedForAWhileLandsWithoutAReprint) {
               1);
     EXPECT_EQ(scratchPoller->Ledger().Remembered(), 0U);
     EXPECT_THAT(Marked(database), ElementsAreArray({"nota fiscal"}));
+}
+
+// The grants the deployment guide lists, table by table: SELECT, INSERT and DELETE on the printers,
+// SELECT, UPDATE and DELETE on the jobs. With them every statement the agent sends goes through
+// (registration, polling and marking, the tray's deletions); without any one of them a step is
+// refused, so none is more than it needs.
+TEST_F(PrintJobPollerSchemaTest, TheGuidesLeastPrivilegesAreEnoughAndEachIsNeeded) {
+    struct Grant {
+        const char* privilege;
+        const char* table;
+    };
+    const Grant guide[] = {{"SELECT", "impressoras_remotas"}, {"INSERT", "impressoras_remotas"},
+                           {"DELETE", "impressoras_remotas"}, {"SELECT", "impressoes_remotas"},
+                           {"UPDATE", "impressoes_remotas"},  {"DELETE", "impressoes_remotas"}};
+    // The database is the test's own: counting GUIDs cannot meet anyone else's.
+    class Guids : public GuidGenerator {
+    public:
+        std::optional<Bytes> Generate() override {
+            Bytes bytes{};
+            bytes[15] = ++m_next;
+            return bytes;
+        }
+
+    private:
+        unsigned char m_next = 0;
+    } guids;
+
+    // Everything the agent does to the tables, in the order a day's use might; the first refusal
+    // ends it and is returned.
+    const auto useEveryStatement = [&](ScratchDatabase& database) -> std::string {
+        Use(database);
+        handedOver.clear();
+        database.Server().exec("INSERT INTO impressoes_remotas (GUID, CNPJ, COMPUTADOR, "
+                               "IMPRESSORA, ARQUIVO) VALUES ('{NOTA}', " +
+                               database.Server().literal(m_cnpj) +
+                               ", 'PC-A', 'Balcao', 'nota fiscal')");
+        PrinterRegistry registry(*scratchStore, parametros, printSystem, guids);
+        const auto forCompany = [&](const char* statement) {
+            scratchStore->DBConexaoServidorMobile.Open();
+            scratchStore->db_aux.Close();
+            scratchStore->db_aux.SetSQL(statement);
+            scratchStore->db_aux.ParamByName("CNPJ") = m_cnpj;
+            scratchStore->db_aux.ExecSQL();
+            scratchStore->DBConexaoServidorMobile.Close();
+        };
+        try {
+            registry.RegistrarImpressoras();
+            registry.RegistrarImpressoras(); // the second time deletes the first one's rows
+            alertaErro.shown.clear();
+            scratchPoller->TimerEnviaMsgTimer();
+            if (!alertaErro.shown.empty()) {
+                return alertaErro.shown.front().text;
+            }
+            forCompany(remote_statements::kApagarImpressoes);
+            registry.RemoverImpressoras();
+            forCompany(remote_statements::kApagarImpressoras);
+        } catch (const DatabaseError& error) {
+            return error.what();
+        }
+        return "";
+    };
+
+    {
+        SCOPED_TRACE("the guide's grants");
+        ScratchDatabase database(Socket(),
+                                 kBaseColumns + kDocumentColumns + ", PRIMARY KEY (GUID)");
+        database.Revoke("UPDATE", "impressoras_remotas");
+        database.Revoke("INSERT", "impressoes_remotas");
+        EXPECT_EQ(useEveryStatement(database), "");
+        EXPECT_THAT(handedOver, ElementsAreArray({"nota fiscal"}));
+        EXPECT_EQ(database.Server().count("SELECT COUNT(*) FROM impressoes_remotas"), 0);
+        EXPECT_EQ(database.Server().count("SELECT COUNT(*) FROM impressoras_remotas"), 0);
+        scratchPoller.reset();
+        scratchStore.reset();
+    }
+    for (const Grant& missing : guide) {
+        SCOPED_TRACE(std::string("without ") + missing.privilege + " on " + missing.table);
+        ScratchDatabase database(Socket(),
+                                 kBaseColumns + kDocumentColumns + ", PRIMARY KEY (GUID)");
+        database.Revoke("UPDATE", "impressoras_remotas");
+        database.Revoke("INSERT", "impressoes_remotas");
+        database.Revoke(missing.privilege, missing.table);
+        const std::string refusal = useEveryStatement(database);
+        EXPECT_THAT(refusal, HasSubstr(std::string(missing.privilege) + " command denied"));
+        EXPECT_THAT(refusal, HasSubstr(missing.table));
+        scratchPoller.reset();
+        scratchStore.reset();
+    }
 }
 
 } // namespace

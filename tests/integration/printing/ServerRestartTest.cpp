@@ -33,9 +33,9 @@ TEST_F(ServerRestartTest, OperationAfterAFailureDuringTheStopSucceeds) {
         query.Post();
         FAIL() << "the update reached a stopped server";
     } catch (const ConnectionLostError& error) {
-        // The client library's own words for a vanished server.
+        // The client library's own words for a vanished server, in the clear or over TLS.
         EXPECT_THAT(error.what(), AnyOf(HasSubstr("Lost connection"), HasSubstr("gone away"),
-                                        HasSubstr("shutdown")));
+                                        HasSubstr("shutdown"), HasSubstr("unexpected eof")));
     }
     EXPECT_FALSE(m_store.DBConexaoServidorMobile.Connected());
     run("start");

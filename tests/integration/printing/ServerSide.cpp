@@ -1,6 +1,7 @@
 #include "ServerSide.h"
 
 #include "printing/ConnectionSettings.h"
+#include "printing/SessionTls.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -14,6 +15,7 @@ std::unique_ptr<MYSQL, void (*)(MYSQL*)> Connect(unsigned& error, std::string& m
     const unsigned timeout = 5;
     mysql_options(session.get(), MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     mysql_options(session.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    RequestTls(session.get(), settings);
     if (mysql_real_connect(session.get(), settings.host.c_str(), settings.user.c_str(),
                            settings.password.c_str(), settings.database.c_str(), settings.port,
                            nullptr, 0) == nullptr) {
