@@ -357,6 +357,37 @@ TEST_F(PrintJobPollerTest, OfflineCycleNeitherTouchesTheDatabaseNorTheLog) {
     EXPECT_EQ(journal.back(), "timer on 1000");
 }
 
+// A server whose certificate does not come from the authority the agent trusts is a database
+// error like any other: the error notice and the log line say it is about TLS, nothing is
+// printed, the job stays pending and the timer goes on.
+TEST_F(PrintJobPollerTest, ACertificateFromAnotherAuthorityTakesTheErrorPath) {
+    insertJob("j", "pdf");
+    ConnectionSettings otherAuthority = ConnectionSettings::FromDeployment();
+    otherAuthority.caFile = std::string(AGENT_DEV_TLS_DIR) + "/other-ca.pem";
+    RemotePrintStore distrusting(otherAuthority);
+    PrintJobPoller distrustingPoller{
+        parametros,
+        timer,
+        probe,
+        distrusting,
+        PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false},
+        alerta,
+        alertaErro};
+
+    distrustingPoller.TimerEnviaMsgTimer();
+
+    ASSERT_EQ(alertaErro.shown.size(), 1U);
+    EXPECT_THAT(
+        alertaErro.shown[0].text,
+        StartsWith("Falha de TLS na conexão com o banco de dados (certificado do servidor"));
+    EXPECT_THAT(ReadFileBytes(logFile()), HasSubstr("Falha de TLS"));
+    EXPECT_THAT(journal,
+                ElementsAre("timer off", "timer on 1000", "alertaErro Erro ao imprimir registro"));
+    EXPECT_THAT(alerta.shown, IsEmpty());
+    EXPECT_FALSE(distrusting.DBConexaoServidorMobile.Connected());
+    EXPECT_EQ(jobState(guid("j")), Pending("pdf"));
+}
+
 } // namespace
 
 namespace {
