@@ -1,18 +1,15 @@
 #include "printing/DatabaseQuery.h"
 
-#include "common/RegularFile.h"
-#include "common/UniqueFd.h"
+#include "platform/OutputFile.h"
 #include "printing/DatabaseConnection.h"
 #include "printing/DatabaseError.h"
 #include "printing/MysqlErrors.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <mysql.h>
 #include <stdexcept>
-#include <strings.h>
 
 namespace {
 
@@ -28,8 +25,13 @@ struct ResultFreer {
 using StatementHandle = std::unique_ptr<MYSQL_STMT, StatementCloser>;
 using ResultHandle = std::unique_ptr<MYSQL_RES, ResultFreer>;
 
+// Column and parameter names compared as the server does for ASCII letters, whatever the locale.
 bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool IsNameCharacter(char c) {
@@ -686,13 +688,14 @@ void DatabaseQuery::saveColumnToFile(unsigned index, const std::filesystem::path
         throw FileWriteError("Não foi possível gravar o arquivo " + path.string() + ": " + reason);
     };
     std::string reason;
-    UniqueFd file = OpenRegularFileForWriting(path, 0600, true, reason);
+    std::optional<OutputFile> file =
+        OutputFile::OpenRegular(path, OutputFile::Access::OwnerOnly, reason);
     if (!file) {
         failOnFile(reason);
     }
     auto writeAll = [&](const char* data, std::size_t size) {
-        if (!WriteAll(file.get(), std::string_view(data, size))) {
-            failOnFile(std::strerror(errno));
+        if (!file->Write(std::string_view(data, size))) {
+            failOnFile(file->Error());
         }
     };
 
@@ -711,8 +714,8 @@ void DatabaseQuery::saveColumnToFile(unsigned index, const std::filesystem::path
             offset += piece;
         }
     }
-    if (!file.close()) {
-        failOnFile(std::strerror(errno));
+    if (!file->Close()) {
+        failOnFile(file->Error());
     }
 }
 
