@@ -1,15 +1,10 @@
 #include "common/IniFile.h"
 
-#include "common/UniqueFd.h"
 #include "common/Utf8.h"
+#include "platform/WholeFile.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -20,24 +15,6 @@ namespace {
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 // Windows reads into a 2048-unit buffer that also holds the terminating NUL.
 constexpr std::size_t kMaxValueUnits = 2047;
-
-// Removes a temporary file unless it was renamed into place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(fs::path path) : m_path(std::move(path)) {}
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        if (!m_path.empty()) {
-            ::unlink(m_path.c_str());
-        }
-    }
-
-    void Release() { m_path.clear(); }
-
-private:
-    fs::path m_path;
-};
 
 struct Line {
     std::string text;   // without its line ending
@@ -292,45 +269,6 @@ std::string_view CutToUtf16Units(std::string_view text, std::size_t maxUnits) {
     return text.substr(0, end);
 }
 
-struct Snapshot {
-    bool exists = false;
-    std::string content;
-    struct stat info {};
-};
-
-// The whole file as it is now. A missing file gives a snapshot that says so; a file that exists
-// but cannot be read, or is not a regular file, gives nothing.
-std::optional<Snapshot> Load(const fs::path& file) {
-    Snapshot snap;
-    // O_NONBLOCK keeps a FIFO in that place from hanging the open.
-    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd) {
-        if (errno == ENOENT) {
-            return snap;
-        }
-        return std::nullopt;
-    }
-    if (::fstat(fd.get(), &snap.info) != 0 || !S_ISREG(snap.info.st_mode)) {
-        return std::nullopt;
-    }
-    snap.exists = true;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n == 0) {
-            break;
-        }
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return std::nullopt;
-        }
-        snap.content.append(buffer, static_cast<std::size_t>(n));
-    }
-    return snap;
-}
-
 // The file a chain of symbolic links ends at, so a write changes the target and keeps the link.
 std::optional<fs::path> FollowLinks(fs::path path) {
     for (int hops = 0; hops < 40; ++hops) { // the kernel gives up after 40 links as well
@@ -345,66 +283,6 @@ std::optional<fs::path> FollowLinks(fs::path path) {
         path = next.is_absolute() ? next : path.parent_path() / next;
     }
     return std::nullopt;
-}
-
-// Makes the rename itself survive a crash. The new content is already in place, so a failure
-// here is not worth reporting.
-void SyncFolder(const fs::path& folder) {
-    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd) {
-        ::fsync(fd.get());
-    }
-}
-
-enum class Outcome { Written, NoTemporaryFile, Failed };
-
-// Writes data to a new file beside target and renames it over target, so readers see either the
-// old or the new content, never a mix.
-Outcome ReplaceAtomically(const fs::path& target, std::string_view data, const Snapshot& old) {
-    static std::atomic<unsigned> counter{0};
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    fs::path tempPath;
-    int rawFd = -1;
-    for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
-        tempPath = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) +
-                             "." + std::to_string(counter++) + ".tmp");
-        // Mode 0666 lets the umask decide the permissions of a brand-new file.
-        rawFd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (rawFd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (rawFd < 0) {
-        // Only a folder we may not write to is worth the in-place fallback; on a full disk or a
-        // read-only file system a rewrite in place would fail as well, or worse, half-way.
-        return errno == EACCES || errno == EPERM ? Outcome::NoTemporaryFile : Outcome::Failed;
-    }
-    UniqueFd fd(rawFd);
-    TemporaryFile temp(tempPath);
-    if (old.exists) {
-        // Keep the owner where allowed (only root may hand a file to someone else), then the
-        // permission bits, which the chown could have changed.
-        if (::fchown(fd.get(), old.info.st_uid, old.info.st_gid) != 0) {
-            // Not allowed: the rewritten file belongs to us, with the same permission bits.
-        }
-        if (::fchmod(fd.get(), old.info.st_mode & 07777) != 0) {
-            return Outcome::Failed;
-        }
-    }
-    if (!WriteAll(fd.get(), data) || ::fsync(fd.get()) != 0 || !fd.close()) {
-        return Outcome::Failed;
-    }
-    if (::rename(tempPath.c_str(), target.c_str()) != 0) {
-        return Outcome::Failed;
-    }
-    temp.Release();
-    SyncFolder(folder);
-    return Outcome::Written;
-}
-
-bool RewriteInPlace(const fs::path& target, std::string_view data) {
-    UniqueFd fd(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    return fd && WriteAll(fd.get(), data) && ::fsync(fd.get()) == 0 && fd.close();
 }
 
 // Refuses what cannot be stored on one line, or would be read back as something else.
@@ -455,7 +333,7 @@ const fs::path& IniFile::FileName() const {
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {
-    const auto snap = Load(m_path);
+    const auto snap = ReadWholeFile(m_path);
     if (!snap) {
         return std::string(defaultValue);
     }
@@ -476,23 +354,23 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     if (!target) {
         throw IniFileError(m_path);
     }
-    const auto snap = Load(*target);
-    if (!snap || (snap->exists && ::access(target->c_str(), W_OK) != 0)) {
+    const auto snap = ReadWholeFile(*target);
+    if (!snap || (snap->exists && !MayWrite(*target))) {
         throw IniFileError(m_path);
     }
     Document doc = Parse(snap->content);
     Apply(doc, Trim(section), Trim(key), value);
     const std::string data = Join(doc);
-    switch (ReplaceAtomically(*target, data, *snap)) {
-    case Outcome::Written:
+    switch (ReplaceFileAtomically(*target, data)) {
+    case ReplaceOutcome::Written:
         return;
-    case Outcome::NoTemporaryFile:
+    case ReplaceOutcome::NoTemporaryFile:
         // A folder we may not create files in, holding a file we may write: rewrite it in place.
-        if (snap->exists && RewriteInPlace(*target, data)) {
+        if (snap->exists && RewriteFileInPlace(*target, data)) {
             return;
         }
         break;
-    case Outcome::Failed:
+    case ReplaceOutcome::Failed:
         break;
     }
     throw IniFileError(m_path);

@@ -1,21 +1,18 @@
 #include "messaging/TFalavix.h"
 
-#include "common/UniqueFd.h"
 #include "messaging/MediaContentType.h"
 #include "messaging/MessagingError.h"
+#include "platform/InputFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -153,47 +150,27 @@ long Perform(CURL* curl, const std::string& url, const Reply& reply) {
 }
 
 // The media file, opened before any connection is made and read while the request is sent.
-struct MediaFile {
-    UniqueFd fd;
-    curl_off_t size = 0;
-};
-
-MediaFile OpenMediaFile(const std::string& path) {
-    const auto failure = [&path](const std::string& why) {
-        return MessagingError("Não foi possível ler o arquivo de mídia \"" + path + "\": " + why);
-    };
-    MediaFile file{UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), 0};
-    if (!file.fd) {
-        throw failure(std::strerror(errno));
+InputFile OpenMediaFile(const std::string& path) {
+    std::string reason;
+    std::optional<InputFile> file = InputFile::OpenRegular(path, reason);
+    if (!file) {
+        throw MessagingError("Não foi possível ler o arquivo de mídia \"" + path + "\": " + reason);
     }
-    struct stat status {};
-    if (::fstat(file.fd.get(), &status) != 0) {
-        throw failure(std::strerror(errno));
-    }
-    if (!S_ISREG(status.st_mode)) {
-        throw failure("não é um arquivo comum");
-    }
-    file.size = static_cast<curl_off_t>(status.st_size);
-    return file;
+    return std::move(*file);
 }
 
 std::size_t ReadMedia(char* buffer, std::size_t size, std::size_t count, void* userData) noexcept {
-    const int fd = static_cast<MediaFile*>(userData)->fd.get();
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, size * count);
-        if (got >= 0) {
-            return static_cast<std::size_t>(got);
-        }
-        if (errno != EINTR) {
-            return CURL_READFUNC_ABORT;
-        }
-    }
+    const std::optional<std::size_t> got =
+        static_cast<InputFile*>(userData)->Read(buffer, size * count);
+    return got ? *got : CURL_READFUNC_ABORT;
 }
 
 int SeekMedia(void* userData, curl_off_t offset, int origin) noexcept {
-    const int fd = static_cast<MediaFile*>(userData)->fd.get();
-    return ::lseek(fd, static_cast<off_t>(offset), origin) < 0 ? CURL_SEEKFUNC_FAIL
-                                                               : CURL_SEEKFUNC_OK;
+    const InputFile::Origin from = origin == SEEK_SET   ? InputFile::Origin::Start
+                                   : origin == SEEK_CUR ? InputFile::Origin::Current
+                                                        : InputFile::Origin::End;
+    return static_cast<InputFile*>(userData)->Seek(offset, from) ? CURL_SEEKFUNC_OK
+                                                                 : CURL_SEEKFUNC_FAIL;
 }
 
 void FormCheck(CURLcode code) {
@@ -262,7 +239,7 @@ bool TFalavix::EnviarMensagem(const std::string& Numero, const std::string& Mens
 
 bool TFalavix::EnviarMidia(const std::string& NumeroTelefone, const std::string& ArquivoMidia,
                            const std::string& ConteudoMensagem) {
-    MediaFile file = OpenMediaFile(ArquivoMidia);
+    InputFile file = OpenMediaFile(ArquivoMidia);
     const std::string fileName = std::filesystem::path(ArquivoMidia).filename().string();
 
     SlistPtr headers;
@@ -283,7 +260,8 @@ bool TFalavix::EnviarMidia(const std::string& NumeroTelefone, const std::string&
     AddTextPart(form.get(), "openTicket", "0");
     curl_mimepart* media = AddPart(form.get());
     FormCheck(curl_mime_name(media, "medias"));
-    FormCheck(curl_mime_data_cb(media, file.size, &ReadMedia, &SeekMedia, nullptr, &file));
+    FormCheck(curl_mime_data_cb(media, static_cast<curl_off_t>(file.Size()), &ReadMedia, &SeekMedia,
+                                nullptr, &file));
     FormCheck(curl_mime_filename(media, fileName.c_str()));
     FormCheck(curl_mime_type(media, MediaContentType(fileName).c_str()));
     FormCheck(curl_mime_encoder(media, "binary"));

@@ -1,5 +1,5 @@
-#include "common/UniqueFd.h"
 #include "platform/OutputFile.h"
+#include "platform/linux/UniqueFd.h"
 
 #include <cerrno>
 #include <cstring>

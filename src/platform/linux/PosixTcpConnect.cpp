@@ -1,5 +1,5 @@
-#include "common/UniqueFd.h"
 #include "platform/TcpConnect.h"
+#include "platform/linux/UniqueFd.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/UniqueFd.h"
+#include "platform/linux/UniqueFd.h"
 
 #include <filesystem>
 #include <mutex>
