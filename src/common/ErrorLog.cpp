@@ -1,6 +1,7 @@
 #include "common/ErrorLog.h"
 
 #include "common/Utf8.h"
+#include "common/Utf8Path.h"
 #include "platform/OutputFile.h"
 #include "platform/SystemCodePage.h"
 
@@ -45,9 +46,9 @@ void RegistrarErro(const std::string& message) {
     std::optional<OutputFile> file =
         OutputFile::OpenRegular(path, OutputFile::Access::Everyone, reason);
     if (!file) {
-        throw ErrorLogError("Unable to write to " + path.string() + ": " + reason);
+        throw ErrorLogError("Unable to write to " + Utf8FromPath(path) + ": " + reason);
     }
     if (!file->Write(line) || !file->Close()) {
-        throw ErrorLogError("Unable to write to " + path.string() + ": " + file->Error());
+        throw ErrorLogError("Unable to write to " + Utf8FromPath(path) + ": " + file->Error());
     }
 }

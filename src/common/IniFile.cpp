@@ -1,6 +1,7 @@
 #include "common/IniFile.h"
 
 #include "common/Utf8.h"
+#include "common/Utf8Path.h"
 #include "platform/WholeFile.h"
 
 #include <algorithm>
@@ -323,7 +324,7 @@ void Apply(Document& doc, std::string_view section, std::string_view key, std::s
 } // namespace
 
 IniFileError::IniFileError(const fs::path& path)
-    : std::runtime_error("Unable to write to " + path.string()) {}
+    : std::runtime_error("Unable to write to " + Utf8FromPath(path)) {}
 
 IniFile::IniFile(fs::path path) : m_path(std::move(path)) {}
 

@@ -1,5 +1,6 @@
 #include "messaging/TFalavix.h"
 
+#include "common/Utf8Path.h"
 #include "messaging/MediaContentType.h"
 #include "messaging/MessagingError.h"
 #include "platform/InputFile.h"
@@ -152,7 +153,7 @@ long Perform(CURL* curl, const std::string& url, const Reply& reply) {
 // The media file, opened before any connection is made and read while the request is sent.
 InputFile OpenMediaFile(const std::string& path) {
     std::string reason;
-    std::optional<InputFile> file = InputFile::OpenRegular(path, reason);
+    std::optional<InputFile> file = InputFile::OpenRegular(PathFromUtf8(path), reason);
     if (!file) {
         throw MessagingError("Não foi possível ler o arquivo de mídia \"" + path + "\": " + reason);
     }
@@ -240,7 +241,7 @@ bool TFalavix::EnviarMensagem(const std::string& Numero, const std::string& Mens
 bool TFalavix::EnviarMidia(const std::string& NumeroTelefone, const std::string& ArquivoMidia,
                            const std::string& ConteudoMensagem) {
     InputFile file = OpenMediaFile(ArquivoMidia);
-    const std::string fileName = std::filesystem::path(ArquivoMidia).filename().string();
+    const std::string fileName = Utf8FromPath(PathFromUtf8(ArquivoMidia).filename());
 
     SlistPtr headers;
     AppendHeader(headers, "Authorization: Bearer " + m_token);

@@ -1,5 +1,6 @@
 #include "printing/DatabaseQuery.h"
 
+#include "common/Utf8Path.h"
 #include "platform/OutputFile.h"
 #include "printing/DatabaseConnection.h"
 #include "printing/DatabaseError.h"
@@ -685,7 +686,8 @@ void DatabaseQuery::saveColumnToFile(unsigned index, const std::filesystem::path
     const DatabaseField& field = m_fields.at(index);
     // A file failure belongs to the file: the query stays on its row and the connection open.
     auto failOnFile = [&](const std::string& reason) {
-        throw FileWriteError("Não foi possível gravar o arquivo " + path.string() + ": " + reason);
+        throw FileWriteError("Não foi possível gravar o arquivo " + Utf8FromPath(path) + ": " +
+                             reason);
     };
     std::string reason;
     std::optional<OutputFile> file =

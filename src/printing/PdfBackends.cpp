@@ -1,5 +1,6 @@
 #include "printing/PdfBackends.h"
 
+#include "common/Utf8Path.h"
 #include "platform/PrintSystem.h"
 #include "platform/ProcessTable.h"
 #include "platform/ProgramLauncher.h"
@@ -44,7 +45,7 @@ void PrintWithSumatraOrItsCounterpart(ProgramLauncher& launcher, PrintSystem* pr
                                       const std::string& documentPath,
                                       const std::string& programPath) {
     std::error_code ignored;
-    if (printSystem != nullptr && !std::filesystem::exists(programPath, ignored)) {
+    if (printSystem != nullptr && !std::filesystem::exists(PathFromUtf8(programPath), ignored)) {
         printSystem->PrintFileUnscaled(documentPath);
         return;
     }

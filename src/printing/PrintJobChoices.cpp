@@ -2,6 +2,7 @@
 
 #include "common/TParametros.h"
 #include "common/Utf8.h"
+#include "common/Utf8Path.h"
 
 #include <cstddef>
 #include <string>
@@ -97,5 +98,5 @@ std::optional<std::string> UnsafeSpoolNameReason(std::string_view guid) {
 }
 
 std::string SpoolFilePath(const std::string& currentDirectory, const std::string& guid) {
-    return currentDirectory + "/PDF/" + guid + kSpoolExtension;
+    return currentDirectory + kPathSeparator + "PDF" + kPathSeparator + guid + kSpoolExtension;
 }

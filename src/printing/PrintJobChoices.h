@@ -24,5 +24,5 @@ bool DeletesSpoolFile(const TParametros& parametros);
 // 200 characters, and at most 255 bytes with ".pdf". An empty GUID is accepted (".pdf").
 std::optional<std::string> UnsafeSpoolNameReason(std::string_view guid);
 
-// currentDirectory + "/PDF/" + guid + ".pdf".
+// currentDirectory + "/PDF/" + guid + ".pdf", with the system's separator ("\\PDF\\" on Windows).
 std::string SpoolFilePath(const std::string& currentDirectory, const std::string& guid);

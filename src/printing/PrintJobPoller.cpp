@@ -6,6 +6,7 @@
 #include "common/Notices.h"
 #include "common/PollTimer.h"
 #include "common/TParametros.h"
+#include "common/Utf8Path.h"
 #include "platform/PrintSystem.h"
 #include "platform/Sleeper.h"
 #include "printing/ConnectivityProbe.h"
@@ -123,20 +124,20 @@ void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs, const std::string& job
         throw std::runtime_error(kNoBackendSelected);
     }
 
-    const std::string currentDirectory = std::filesystem::current_path().string();
+    const std::string currentDirectory = Utf8FromPath(std::filesystem::current_path());
     const std::string spoolPath = SpoolFilePath(currentDirectory, guid);
     // An empty printer name keeps the current default.
     const std::string printer = jobs.FieldByName("IMPRESSORA").AsString();
     if (!printer.empty()) {
         m_services.printSystem.SetDefaultPrinter(printer);
     }
-    jobs.FieldByName("ARQUIVO").SaveToFile(spoolPath);
+    jobs.FieldByName("ARQUIVO").SaveToFile(PathFromUtf8(spoolPath));
     m_services.sleeper.Sleep(kAfterWrite);
 
     if (backend == PrintBackend::Sumatra) {
         PrintWithSumatraOrItsCounterpart(
             m_services.launcher, m_services.sumatraCounterpart ? &m_services.printSystem : nullptr,
-            spoolPath, currentDirectory + "/SumatraPDF.exe");
+            spoolPath, currentDirectory + kPathSeparator + "SumatraPDF.exe");
     } else {
         ImprimirAcrobat(m_services.printSystem, m_services.sleeper, m_services.windows,
                         m_services.processes, spoolPath);
@@ -149,7 +150,7 @@ void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs, const std::string& job
     if (DeletesSpoolFile(m_parametros)) {
         m_services.sleeper.Sleep(kBeforeDelete);
         std::error_code ignored; // a file the viewer still holds stays in PDF
-        std::filesystem::remove(spoolPath, ignored);
+        std::filesystem::remove(PathFromUtf8(spoolPath), ignored);
     }
 }
 

@@ -1,5 +1,9 @@
 #include "common/Utf8.h"
 
+#include "common/Utf8Path.h"
+#include "support/FileContent.h"
+#include "support/TemporaryDirectory.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
@@ -56,6 +60,22 @@ TEST(Utf8Test, WholeTextIsValidOnlyWhenEverySequenceIs) {
     EXPECT_FALSE(IsValidUtf8("Impress\xe3o")); // Latin-1
     EXPECT_FALSE(IsValidUtf8("fim cortado \xf0\x9f\x96"));
     EXPECT_EQ(Utf8SequenceLength("a\xc3\xa7", 1), 2U);
+}
+
+// Paths made from UTF-8 text and read back as UTF-8 keep every character, on disk as well: a
+// working folder named with accents holds the spool file under the name it was given.
+TEST(Utf8PathTest, UnicodeNamesGoToDiskAndBackUnchanged) {
+    TemporaryDirectory root;
+    const std::string folder = Utf8FromPath(root.path()) + kPathSeparator + "Pastação";
+    const std::string file = folder + kPathSeparator + "nota fiscal ç €.pdf";
+    std::filesystem::create_directory(PathFromUtf8(folder));
+    WriteFileBytes(PathFromUtf8(file), "%PDF");
+
+    EXPECT_EQ(Utf8FromPath(PathFromUtf8(file).filename()), "nota fiscal ç €.pdf");
+    EXPECT_EQ(Utf8FromPath(PathFromUtf8(file).parent_path()), folder);
+    const auto listed = std::filesystem::directory_iterator(PathFromUtf8(folder))->path();
+    EXPECT_EQ(Utf8FromPath(listed), file);
+    EXPECT_EQ(ReadFileBytes(listed), "%PDF");
 }
 
 } // namespace
