@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every test, then builds again
 # under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more, then builds
-# the Debian package and runs it unpacked (dev/package-check.sh). Each step runs whatever the one
-# before gives; the summaries are printed at the end, and the script fails when any step did.
+# the Debian package and runs it unpacked (dev/package-check.sh), then builds the Windows preset
+# (mingw-w64) and runs its tests under Wine. Each step runs whatever the one before gives; the
+# summaries are printed at the end, and the script fails when any step did.
 # Usage: dev/test.sh [ctest arguments, e.g. -L unit]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -67,9 +68,27 @@ else
     failed=1
 fi
 
+# The Windows build of the toolkit-free core, its tests run under Wine.
+echo "== building the windows preset and running its tests under Wine"
+if cmake --preset windows && cmake --build --preset windows; then
+    status=0
+    ctest --preset windows --parallel 2 2>&1 | tee "$logs/windows.log" || status=$?
+    summary=$(sed -n '/tests passed/,/^$/p; /The following tests/,/^$/p' "$logs/windows.log")
+    if ((status == 0)); then
+        windows_outcome="suite passed (${summary%%$'\n'*})"
+    else
+        windows_outcome="suite FAILED (ctest status $status)"$'\n'"${summary:-see $logs/windows.log}"
+        failed=1
+    fi
+else
+    windows_outcome="build FAILED"
+    failed=1
+fi
+
 echo "== summary"
 for preset in "${presets[@]}"; do
     echo "$preset: ${outcome[$preset]}"
 done
 echo "package: $package_outcome"
+echo "windows: $windows_outcome"
 exit "$failed"

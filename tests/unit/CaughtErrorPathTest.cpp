@@ -1,5 +1,6 @@
 #include "common/CaughtErrorPath.h"
 
+#include "common/Utf8Path.h"
 #include "support/FileContent.h"
 #include "support/TemporaryDirectory.h"
 
@@ -74,11 +75,15 @@ TEST_F(CaughtErrorPathTest, MissingLogFolderStillReenablesTheTimerAndShowsBothFa
     path.Run("Erro ao limpar fila de impressão", [] { throw std::runtime_error("Recusado"); });
 
     EXPECT_TRUE(timer.Enabled());
-    EXPECT_EQ(journal.steps,
-              (std::vector<std::string>{
-                  "enable", "notice Erro ao limpar fila de impressão | Recusado (timer on)",
-                  "notice Erro ao gravar o log de erros | Unable to write to " +
-                      journal.log.string() + ": No such file or directory (timer on)"}));
+    ASSERT_EQ(journal.steps.size(), 3U);
+    EXPECT_EQ(journal.steps[0], "enable");
+    EXPECT_EQ(journal.steps[1], "notice Erro ao limpar fila de impressão | Recusado (timer on)");
+    // The system's own words for the missing folder follow the file's name.
+    const std::string logFailure = "notice Erro ao gravar o log de erros | Unable to write to " +
+                                   Utf8FromPath(journal.log) + ": ";
+    EXPECT_EQ(journal.steps[2].substr(0, logFailure.size()), logFailure);
+    EXPECT_GT(journal.steps[2].size(), logFailure.size() + std::string(" (timer on)").size());
+    EXPECT_TRUE(journal.steps[2].ends_with(" (timer on)"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "LOG"));
 }
 
