@@ -1,0 +1,104 @@
+// The Windows implementations of the platform's interfaces, against the real system calls (under
+// Wine here): CoCreateGuid's byte order, GetComputerNameW, the toolhelp process list and
+// TerminateProcess on real processes, FindWindowW.
+#include "common/GuidText.h"
+#include "common/Utf8Path.h"
+#include "platform/windows/CoCreateGuidGenerator.h"
+#include "platform/windows/ToolhelpProcessTable.h"
+#include "platform/windows/WinComputerName.h"
+#include "platform/windows/WinWindowCloser.h"
+#include "support/TemporaryDirectory.h"
+
+#include <algorithm>
+#include <cctype>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+namespace {
+
+// The text form puts the version in the first digit of the third group and the variant in the
+// first digit of the fourth: a GUID copied in the structure's little-endian order would show
+// them elsewhere.
+TEST(CoCreateGuidGeneratorTest, GivesVersion4GuidsInTheTextFormsByteOrder) {
+    CoCreateGuidGenerator generator;
+    for (int i = 0; i < 200; ++i) {
+        const std::string text = GerarGUID(generator);
+        ASSERT_EQ(text.size(), 38U) << text;
+        EXPECT_EQ(text[15], '4') << text;
+        EXPECT_NE(std::string("89AB").find(text[20]), std::string::npos) << text;
+    }
+}
+
+TEST(WinComputerNameTest, IsTheNetBiosNameInUpperCase) {
+    const auto name = WinComputerName().Read();
+    ASSERT_TRUE(name);
+    EXPECT_FALSE(name->empty());
+    EXPECT_LE(name->size(), 15U);
+    EXPECT_TRUE(std::none_of(name->begin(), name->end(), [](unsigned char c) {
+        return std::islower(c) != 0;
+    })) << *name;
+}
+
+// A copy of the waiting program under the given name, started, and ended when the test ends.
+class StartedProgram {
+public:
+    StartedProgram(const std::filesystem::path& folder, const std::string& imageName) {
+        const auto program = folder / PathFromUtf8(imageName);
+        std::filesystem::copy_file(AGENT_TEST_SLEEPER, program,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                            CREATE_NO_WINDOW, nullptr, nullptr, &startup, &m_process)) {
+            throw std::runtime_error("CreateProcessW failed: " + std::to_string(GetLastError()));
+        }
+        CloseHandle(m_process.hThread);
+    }
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+    ~StartedProgram() {
+        TerminateProcess(m_process.hProcess, 1);
+        WaitForSingleObject(m_process.hProcess, 10000);
+        CloseHandle(m_process.hProcess);
+    }
+
+    int pid() const { return static_cast<int>(m_process.dwProcessId); }
+    bool Ended(DWORD withinMs) const {
+        return WaitForSingleObject(m_process.hProcess, withinMs) == WAIT_OBJECT_0;
+    }
+
+private:
+    PROCESS_INFORMATION m_process{};
+};
+
+TEST(ToolhelpProcessTableTest, ListsRealProcessesByImageNameAndEndsThem) {
+    TemporaryDirectory folder;
+    ToolhelpProcessTable table;
+    StartedProgram acrobat(folder.path(), "Acrobat.exe");
+    StartedProgram reader(folder.path(), "AcroRd32.exe");
+
+    const auto entries = table.Snapshot();
+    ASSERT_TRUE(entries);
+    const auto find = [&](int pid) {
+        return std::find_if(entries->begin(), entries->end(),
+                            [pid](const ProcessTable::Entry& e) { return e.pid == pid; });
+    };
+    ASSERT_NE(find(acrobat.pid()), entries->end());
+    EXPECT_EQ(find(acrobat.pid())->imageName, "Acrobat.exe");
+    ASSERT_NE(find(reader.pid()), entries->end());
+    EXPECT_EQ(find(reader.pid())->imageName, "AcroRd32.exe");
+    const auto self = find(static_cast<int>(GetCurrentProcessId()));
+    ASSERT_NE(self, entries->end());
+    EXPECT_EQ(self->imageName, "windows_unit_tests.exe");
+
+    EXPECT_TRUE(table.Terminate(acrobat.pid()));
+    EXPECT_TRUE(acrobat.Ended(60000));
+    EXPECT_FALSE(reader.Ended(0)) << "only the process asked for ends";
+}
+
+TEST(WinWindowCloserTest, NoWindowWithTheTitleIsReported) {
+    EXPECT_FALSE(WinWindowCloser().RequestClose("Nenhuma janela tem este título ç"));
+}
+
+} // namespace
