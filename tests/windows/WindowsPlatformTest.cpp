@@ -4,14 +4,21 @@
 #include "common/GuidText.h"
 #include "common/Utf8Path.h"
 #include "platform/windows/CoCreateGuidGenerator.h"
+#include "platform/windows/ShellProgramLauncher.h"
 #include "platform/windows/ToolhelpProcessTable.h"
 #include "platform/windows/WinComputerName.h"
+#include "platform/windows/WinPrintSystem.h"
 #include "platform/windows/WinWindowCloser.h"
+#include "support/Patience.h"
+#include "support/SkipOrFail.h"
 #include "support/TemporaryDirectory.h"
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 #include <windows.h>
 
 namespace {
@@ -99,6 +106,53 @@ TEST(ToolhelpProcessTableTest, ListsRealProcessesByImageNameAndEndsThem) {
 
 TEST(WinWindowCloserTest, NoWindowWithTheTitleIsReported) {
     EXPECT_FALSE(WinWindowCloser().RequestClose("Nenhuma janela tem este título ç"));
+}
+
+// Wine's printers are the queues of the CUPS that CUPS_SERVER names: the dev CUPS of dev/cups.sh.
+TEST(WinPrintSystemTest, ListsTheSpoolersPrintersAndSetsTheDefault) {
+    if (std::getenv("CUPS_SERVER") == nullptr) {
+        AGENT_SKIP_OR_FAIL("AGENT_CUPS_REQUIRED",
+                           "CUPS_SERVER is not set (eval \"$(dev/cups.sh env)\")");
+    }
+    WinPrintSystem printers;
+    const auto names = printers.PrinterNames();
+    for (const char* expected : {"Impressora_A", "Impressora_B"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    }
+
+    printers.SetDefaultPrinter("Impressora_B");
+    EXPECT_EQ(printers.DefaultPrinter(), "Impressora_B");
+    EXPECT_THROW(printers.SetDefaultPrinter("Impressora que não existe"), PrintSystemError);
+    EXPECT_EQ(printers.DefaultPrinter(), "Impressora_B") << "a refused name leaves the default";
+    printers.SetDefaultPrinter("Impressora_A");
+    EXPECT_EQ(printers.DefaultPrinter(), "Impressora_A");
+}
+
+TEST(ShellProgramLauncherTest, StartsTheProgramAndRefusesAMissingOne) {
+    TemporaryDirectory folder;
+    const auto program = folder.path() / "SumatraPDF.exe";
+    std::filesystem::copy_file(AGENT_TEST_SLEEPER, program);
+    ShellProgramLauncher launcher;
+    ToolhelpProcessTable table;
+
+    launcher.Start(Utf8FromPath(program), "-print-to-default \"C:\\pasta com espaço\\a.pdf\"");
+
+    // The shell starts it on its own time: look until it is there.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    std::optional<int> started;
+    while (!started && std::chrono::steady_clock::now() < deadline) {
+        for (const auto& entry : table.Snapshot().value_or(std::vector<ProcessTable::Entry>{})) {
+            if (entry.imageName == "SumatraPDF.exe") {
+                started = entry.pid;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(started) << "SumatraPDF.exe never showed in the process list";
+    EXPECT_TRUE(table.Terminate(*started));
+
+    EXPECT_THROW(launcher.Start(Utf8FromPath(folder.path() / "Ausente.exe"), ""),
+                 ProgramLaunchError);
 }
 
 } // namespace
