@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs, as root, the Debian packages the project needs that are not installed yet.
-# Usage: dev/install-packages.sh [extra package ...]
+# Usage: dev/install-packages.sh [--windows] [extra package ...]
+#   --windows  also the Windows build's toolchain and Wine (the tests need them; the demo does not)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/packages.sh"
 
-wanted=("${AGENT_BUILD_PACKAGES[@]}" "${AGENT_PACKAGING_PACKAGES[@]}" "${AGENT_WINDOWS_PACKAGES[@]}"
+windows=()
+if [[ "${1:-}" == --windows ]]; then
+    windows=("${AGENT_WINDOWS_PACKAGES[@]}")
+    shift
+fi
+wanted=("${AGENT_BUILD_PACKAGES[@]}" "${AGENT_PACKAGING_PACKAGES[@]}" "${windows[@]}"
     "${AGENT_TEST_TOOL_PACKAGES[@]}" "${AGENT_DISPLAY_PACKAGES[@]}" "${AGENT_SERVICE_PACKAGES[@]}"
     "$@")
 missing=()

@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 presets=(ci asan)
 
-dev/install-packages.sh
+dev/install-packages.sh --windows
 
 declare -A built outcome
 for preset in "${presets[@]}"; do
