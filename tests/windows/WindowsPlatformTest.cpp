@@ -5,6 +5,7 @@
 #include "common/Utf8Path.h"
 #include "platform/windows/CoCreateGuidGenerator.h"
 #include "platform/windows/ShellProgramLauncher.h"
+#include "platform/windows/StartupShortcut.h"
 #include "platform/windows/ToolhelpProcessTable.h"
 #include "platform/windows/WinComputerName.h"
 #include "platform/windows/WinPrintSystem.h"
@@ -153,6 +154,31 @@ TEST(ShellProgramLauncherTest, StartsTheProgramAndRefusesAMissingOne) {
 
     EXPECT_THROW(launcher.Start(Utf8FromPath(folder.path() / "Ausente.exe"), ""),
                  ProgramLaunchError);
+}
+
+// The link "Criar atalho" makes, read back through the shell: its target and working folder, both
+// with accents, and a second write replacing the first.
+TEST(StartupShortcutTest, WritesALinkToTheProgramStartedInItsFolder) {
+    const std::string name =
+        "Servidor de impressão (teste " + std::to_string(GetCurrentProcessId()) + ")";
+    const auto link = StartupFolder() / PathFromUtf8(name + ".lnk");
+    struct RemoveAtEnd {
+        std::filesystem::path path;
+        ~RemoveAtEnd() {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    } removeAtEnd{link};
+    const auto folder = PathFromUtf8("C:\\Servidor de impressão");
+    const auto program = folder / "servidor-impressao.exe";
+
+    WriteStartupShortcut(name, folder / "antigo.exe", folder);
+    WriteStartupShortcut(name, program, folder);
+
+    ASSERT_TRUE(std::filesystem::exists(link));
+    const ShortcutTarget target = ReadShortcut(link);
+    EXPECT_EQ(Utf8FromPath(target.program), Utf8FromPath(program));
+    EXPECT_EQ(Utf8FromPath(target.workingFolder), Utf8FromPath(folder));
 }
 
 } // namespace

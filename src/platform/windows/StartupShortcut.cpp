@@ -1,0 +1,99 @@
+#include "platform/windows/StartupShortcut.h"
+
+#include "common/Utf8Path.h"
+#include "platform/windows/Wide.h"
+
+#include <stdexcept>
+#include <windows.h>
+// After windows.h, which they need.
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+namespace {
+
+// COM for this thread while the scope lasts (already started is fine too).
+class ComScope {
+public:
+    ComScope() : m_started(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+    ~ComScope() {
+        if (m_started) {
+            CoUninitialize();
+        }
+    }
+
+private:
+    bool m_started;
+};
+
+// Releases a COM interface at the end of the scope.
+template <typename Interface> class ComPtr {
+public:
+    ComPtr() = default;
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    ~ComPtr() {
+        if (m_pointer != nullptr) {
+            m_pointer->Release();
+        }
+    }
+    Interface* operator->() const { return m_pointer; }
+    Interface** put() { return &m_pointer; }
+    void** putVoid() { return reinterpret_cast<void**>(&m_pointer); }
+
+private:
+    Interface* m_pointer = nullptr;
+};
+
+void Check(HRESULT result, const std::string& what) {
+    if (FAILED(result)) {
+        throw std::runtime_error(what + ": " +
+                                 WindowsErrorText(static_cast<unsigned long>(result)));
+    }
+}
+
+} // namespace
+
+std::filesystem::path StartupFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, folder, CSIDL_STARTUP, TRUE)) {
+        throw std::runtime_error("A pasta Inicializar do usuário não foi encontrada");
+    }
+    return std::filesystem::path(folder);
+}
+
+void WriteStartupShortcut(const std::string& name, const std::filesystem::path& program,
+                          const std::filesystem::path& workingFolder) {
+    const std::filesystem::path link = StartupFolder() / PathFromUtf8(name + ".lnk");
+    const std::string failure = "Unable to write to " + Utf8FromPath(link);
+    ComScope com;
+    ComPtr<IShellLinkW> shellLink;
+    Check(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                           shellLink.putVoid()),
+          failure);
+    Check(shellLink->SetPath(program.c_str()), failure);
+    Check(shellLink->SetWorkingDirectory(workingFolder.c_str()), failure);
+    ComPtr<IPersistFile> file;
+    Check(shellLink->QueryInterface(IID_IPersistFile, file.putVoid()), failure);
+    Check(file->Save(link.c_str(), TRUE), failure);
+}
+
+ShortcutTarget ReadShortcut(const std::filesystem::path& link) {
+    const std::string failure = "Unable to read " + Utf8FromPath(link);
+    ComScope com;
+    ComPtr<IShellLinkW> shellLink;
+    Check(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                           shellLink.putVoid()),
+          failure);
+    ComPtr<IPersistFile> file;
+    Check(shellLink->QueryInterface(IID_IPersistFile, file.putVoid()), failure);
+    Check(file->Load(link.c_str(), STGM_READ), failure);
+    wchar_t program[MAX_PATH] = {};
+    wchar_t folder[MAX_PATH] = {};
+    Check(shellLink->GetPath(program, MAX_PATH, nullptr, SLGP_RAWPATH), failure);
+    Check(shellLink->GetWorkingDirectory(folder, MAX_PATH), failure);
+    return {std::filesystem::path(program), std::filesystem::path(folder)};
+}
