@@ -1,6 +1,7 @@
 // The Windows implementations of the platform's interfaces, against the real system calls (under
 // Wine here): CoCreateGuid's byte order, GetComputerNameW, the toolhelp process list and
 // TerminateProcess on real processes, FindWindowW.
+#include "common/ErrorLog.h"
 #include "common/GuidText.h"
 #include "common/Utf8Path.h"
 #include "platform/windows/CoCreateGuidGenerator.h"
@@ -10,6 +11,7 @@
 #include "platform/windows/WinComputerName.h"
 #include "platform/windows/WinPrintSystem.h"
 #include "platform/windows/WinWindowCloser.h"
+#include "support/FileContent.h"
 #include "support/Patience.h"
 #include "support/SkipOrFail.h"
 #include "support/TemporaryDirectory.h"
@@ -179,6 +181,24 @@ TEST(StartupShortcutTest, WritesALinkToTheProgramStartedInItsFolder) {
     const ShortcutTarget target = ReadShortcut(link);
     EXPECT_EQ(Utf8FromPath(target.program), Utf8FromPath(program));
     EXPECT_EQ(Utf8FromPath(target.workingFolder), Utf8FromPath(folder));
+}
+
+// The log is written in the ANSI code page, as Windows programs write text files: in CP1252
+// (Western European Windows, and Wine under a Western locale) "ã" and "ç" are one byte each, and
+// a character the code page lacks becomes its substitute.
+TEST(WindowsErrorLogTest, WritesTheLogInTheAnsiCodePage) {
+    if (GetACP() != 1252) {
+        GTEST_SKIP() << "the ANSI code page here is " << GetACP() << ", not 1252";
+    }
+    TemporaryDirectory folder;
+    std::filesystem::create_directory(folder.path() / "LOG");
+    ScopedCurrentDirectory cwd(folder.path());
+
+    RegistrarErro("Impressão não concluída: peça ç, 漢");
+
+    EXPECT_EQ(ReadFileBytes(folder.path() / "LOG" / "AppErro.txt"),
+              std::string("Erro -> Impress\xe3o n\xe3o conclu\xed") + "da: pe\xe7" +
+                  "a \xe7, ?\r\n");
 }
 
 } // namespace
