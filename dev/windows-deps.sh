@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Cross-builds, once, the libraries the Windows build links that Debian does not ship for
+# mingw-w64, into a cache folder that later runs reuse (dev/run/windows-deps/<name>):
+#   mariadb-connector-c  MariaDB Connector/C from Debian's mariadb source package, static, TLS
+#                        through Schannel, with the caching_sha2_password and sha256_password
+#                        login plugins built in (MySQL 8's default login needs the first).
+# The sources come through apt-get source with a private sources list and state, built from the
+# mirror this machine's apt sources name; the system's own sources and lists are never touched.
+# Usage: dev/windows-deps.sh   (prints the install prefix of each library)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+cache=${AGENT_WINDOWS_DEPS:-$here/run/windows-deps}
+toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
+mkdir -p "$cache"
+
+# The first address this machine's apt sources give for Debian's main archive.
+mirror() {
+    {
+        cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+            awk '$1 == "deb" { sub(/\[[^]]*\] */, ""); if ($3 == "bookworm") print $2 }'
+        cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
+            awk '/^URIs:/ { uri = $2 } /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == "bookworm") print uri }'
+    } | head -n 1
+}
+
+# fetch_source PACKAGE: the source package's files in $cache/source, through a private apt setup.
+fetch_source() {
+    local apt="$cache/apt" url
+    url=$(mirror)
+    url=${url:-http://deb.debian.org/debian}
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$cache/source"
+    echo "deb-src $url bookworm main" >"$apt/sources.list"
+    local options=(-o "Dir::Etc::sourcelist=$apt/sources.list" -o "Dir::Etc::sourceparts=-"
+        -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
+    apt-get "${options[@]}" update -q >/dev/null
+    (cd "$cache/source" && apt-get "${options[@]}" source --download-only -q "$1" >/dev/null 2>&1)
+}
+
+connector_c() {
+    local prefix="$cache/mariadb-connector-c"
+    if [[ -f "$prefix/lib/mariadb/libmariadbclient.a" ]]; then
+        echo "$prefix"
+        return
+    fi
+    compgen -G "$cache/source/mariadb_*.orig.tar.gz" >/dev/null || fetch_source mariadb
+    local tarball top
+    tarball=$(ls "$cache"/source/mariadb_*.orig.tar.gz | head -n 1)
+    # mariadb_X.Y.Z.orig.tar.gz holds mariadb-X.Y.Z/.
+    top=$(basename "$tarball" .orig.tar.gz)
+    top=${top/_/-}
+    rm -rf "$cache/build/connector-c" "$cache/src/$top/libmariadb"
+    mkdir -p "$cache/src" "$cache/build/connector-c"
+    tar -xzf "$tarball" -C "$cache/src" --wildcards "$top/libmariadb/*"
+    cmake -G Ninja -S "$cache/src/$top/libmariadb" -B "$cache/build/connector-c" \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DWITH_SSL=SCHANNEL -DWITH_UNIT_TESTS=OFF \
+        -DWITH_CURL=OFF -DWITH_EXTERNAL_ZLIB=OFF -DCLIENT_PLUGIN_REMOTE_IO=OFF \
+        -DCLIENT_PLUGIN_CACHING_SHA2_PASSWORD=STATIC -DCLIENT_PLUGIN_SHA256_PASSWORD=STATIC \
+        -DCLIENT_PLUGIN_CLIENT_ED25519=STATIC -DCLIENT_PLUGIN_DIALOG=OFF \
+        -DCLIENT_PLUGIN_AUTH_GSSAPI_CLIENT=OFF >"$cache/build/connector-c.log" 2>&1
+    cmake --build "$cache/build/connector-c" >>"$cache/build/connector-c.log" 2>&1
+    cmake --install "$cache/build/connector-c" >>"$cache/build/connector-c.log" 2>&1
+    echo "$prefix"
+}
+
+connector_c
