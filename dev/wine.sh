@@ -7,6 +7,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX=${WINEPREFIX:-$here/run/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
+# Wine stores Windows file names as Unix ones in the locale's character set: without a UTF-8 one
+# (a shell with no LANG) "Pastação" cannot be a file name at all.
+if [[ "$(LC_ALL=${LC_ALL:-} LANG=${LANG:-} locale charmap 2>/dev/null)" != UTF-8 ]]; then
+    export LC_ALL=C.UTF-8
+fi
 # Wine would offer to install Mono and Gecko: nothing here needs them.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
