@@ -20,7 +20,13 @@ cmake --build --preset dev --target servidor-impressao
 started=()
 agent_pid=""
 finish() {
-    [[ -n "$agent_pid" ]] && kill "$agent_pid" 2>/dev/null && wait "$agent_pid" 2>/dev/null
+    # Whatever ends the demo (Ctrl+C reaches the agent too, which may be gone already), the
+    # services it started are stopped: no failure here may cut this short.
+    set +e
+    if [[ -n "$agent_pid" ]]; then
+        kill "$agent_pid" 2>/dev/null
+        wait "$agent_pid" 2>/dev/null
+    fi
     for service in "${started[@]}"; do dev/$service.sh stop; done
 }
 trap finish EXIT
