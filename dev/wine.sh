@@ -24,4 +24,11 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
         fi
     ) 9>"$WINEPREFIX.lock"
 fi
-exec wine "$@"
+# The program's output goes through a file: processes it started, which Wine gives its Unix output
+# as well, must not keep the caller (CTest) reading after the program itself has ended.
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+status=0
+wine "$@" >"$output" 2>&1 || status=$?
+cat "$output"
+exit "$status"

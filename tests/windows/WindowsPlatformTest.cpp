@@ -56,9 +56,13 @@ public:
         const auto program = folder / PathFromUtf8(imageName);
         std::filesystem::copy_file(AGENT_TEST_SLEEPER, program,
                                    std::filesystem::copy_options::overwrite_existing);
-        std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+        std::wstring commandLine =
+            L"\"" + program.wstring() + L"\" --parent=" + std::to_wstring(GetCurrentProcessId());
+        // Its output goes nowhere: the test's own output must close when the test ends.
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = startup.hStdOutput = startup.hStdError = nullptr;
         if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
                             CREATE_NO_WINDOW, nullptr, nullptr, &startup, &m_process)) {
             throw std::runtime_error("CreateProcessW failed: " + std::to_string(GetLastError()));
@@ -138,7 +142,9 @@ TEST(ShellProgramLauncherTest, StartsTheProgramAndRefusesAMissingOne) {
     ShellProgramLauncher launcher;
     ToolhelpProcessTable table;
 
-    launcher.Start(Utf8FromPath(program), "-print-to-default \"C:\\pasta com espaço\\a.pdf\"");
+    launcher.Start(Utf8FromPath(program),
+                   "-print-to-default \"C:\\pasta com espaço\\a.pdf\" --parent=" +
+                       std::to_string(GetCurrentProcessId()));
 
     // The shell starts it on its own time: look until it is there.
     const auto deadline = std::chrono::steady_clock::now() + kPatience;

@@ -25,12 +25,7 @@ std::optional<InputFile> InputFile::OpenRegular(const std::filesystem::path& pat
         return std::nullopt;
     }
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) {
-        reason = std::strerror(errno);
-        return std::nullopt;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        reason = "não é um arquivo comum";
+    if (!IsRegularFile(fd.get(), status, reason)) {
         return std::nullopt;
     }
     return InputFile(std::make_unique<Handle>(Handle{std::move(fd)}),

@@ -26,12 +26,7 @@ std::optional<OutputFile> OutputFile::OpenRegular(const std::filesystem::path& p
         return std::nullopt;
     }
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) {
-        reason = std::strerror(errno);
-        return std::nullopt;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        reason = "não é um arquivo comum";
+    if (!IsRegularFile(fd.get(), status, reason)) {
         return std::nullopt;
     }
     const int flags = ::fcntl(fd.get(), F_GETFL);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -52,6 +55,20 @@ inline bool WriteAll(int fd, std::string_view data) {
             return false;
         }
         data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Reads the open file's status and tells whether it is a regular file; when not, or when the
+// status cannot be read, reason says why.
+inline bool IsRegularFile(int fd, struct stat& status, std::string& reason) {
+    if (::fstat(fd, &status) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        reason = "não é um arquivo comum";
+        return false;
     }
     return true;
 }

@@ -55,6 +55,27 @@ void Check(HRESULT result, const std::string& what) {
     }
 }
 
+// A shell link object and its file interface, with COM started for them; failures raise with
+// the text given.
+class ShellLinkFile {
+public:
+    explicit ShellLinkFile(std::string failure) : m_failure(std::move(failure)) {
+        Check(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                               m_link.putVoid()));
+        Check(m_link->QueryInterface(IID_IPersistFile, m_file.putVoid()));
+    }
+
+    IShellLinkW* link() const { return m_link.operator->(); }
+    IPersistFile* file() const { return m_file.operator->(); }
+    void Check(HRESULT result) const { ::Check(result, m_failure); }
+
+private:
+    ComScope m_com; // first in, last out: COM outlives the interfaces
+    std::string m_failure;
+    ComPtr<IShellLinkW> m_link;
+    ComPtr<IPersistFile> m_file;
+};
+
 } // namespace
 
 std::filesystem::path StartupFolder() {
@@ -68,32 +89,18 @@ std::filesystem::path StartupFolder() {
 void WriteStartupShortcut(const std::string& name, const std::filesystem::path& program,
                           const std::filesystem::path& workingFolder) {
     const std::filesystem::path link = StartupFolder() / PathFromUtf8(name + ".lnk");
-    const std::string failure = "Unable to write to " + Utf8FromPath(link);
-    ComScope com;
-    ComPtr<IShellLinkW> shellLink;
-    Check(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                           shellLink.putVoid()),
-          failure);
-    Check(shellLink->SetPath(program.c_str()), failure);
-    Check(shellLink->SetWorkingDirectory(workingFolder.c_str()), failure);
-    ComPtr<IPersistFile> file;
-    Check(shellLink->QueryInterface(IID_IPersistFile, file.putVoid()), failure);
-    Check(file->Save(link.c_str(), TRUE), failure);
+    const ShellLinkFile shell("Unable to write to " + Utf8FromPath(link));
+    shell.Check(shell.link()->SetPath(program.c_str()));
+    shell.Check(shell.link()->SetWorkingDirectory(workingFolder.c_str()));
+    shell.Check(shell.file()->Save(link.c_str(), TRUE));
 }
 
 ShortcutTarget ReadShortcut(const std::filesystem::path& link) {
-    const std::string failure = "Unable to read " + Utf8FromPath(link);
-    ComScope com;
-    ComPtr<IShellLinkW> shellLink;
-    Check(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                           shellLink.putVoid()),
-          failure);
-    ComPtr<IPersistFile> file;
-    Check(shellLink->QueryInterface(IID_IPersistFile, file.putVoid()), failure);
-    Check(file->Load(link.c_str(), STGM_READ), failure);
+    const ShellLinkFile shell("Unable to read " + Utf8FromPath(link));
+    shell.Check(shell.file()->Load(link.c_str(), STGM_READ));
     wchar_t program[MAX_PATH] = {};
     wchar_t folder[MAX_PATH] = {};
-    Check(shellLink->GetPath(program, MAX_PATH, nullptr, SLGP_RAWPATH), failure);
-    Check(shellLink->GetWorkingDirectory(folder, MAX_PATH), failure);
+    shell.Check(shell.link()->GetPath(program, MAX_PATH, nullptr, SLGP_RAWPATH));
+    shell.Check(shell.link()->GetWorkingDirectory(folder, MAX_PATH));
     return {std::filesystem::path(program), std::filesystem::path(folder)};
 }
