@@ -51,8 +51,8 @@ bool NeedsQuoting(char c) {
     }
 }
 
-// A string value of a desktop entry, as the specification escapes it: the backslash itself, the
-// line breaks and the tab, and a blank that would start the value (readers drop it).
+// A string value of a desktop entry, escaped as freedesktop.org's format asks: the backslash
+// itself, the line breaks and the tab, and a blank that would start the value (readers drop it).
 std::string EscapeValue(const std::string& value) {
     std::string escaped;
     for (std::size_t i = 0; i < value.size(); ++i) {

@@ -21,8 +21,8 @@ std::filesystem::path ProgramToStart(const std::filesystem::path& runningProgram
 std::filesystem::path Folder();
 
 // The entry's whole text for a program: it starts the program, with the program's folder as the
-// working directory so that App.ini is found there. Values are escaped as the specification of
-// desktop entries says (\\ \n \r \t, \s for a leading blank). A program whose path holds a
+// working directory so that App.ini is found there. Values are escaped as freedesktop.org's
+// desktop-entry format asks (\\ \n \r \t, \s for a leading blank). A program whose path holds a
 // percent sign is started through env: readers look for the program before they turn "%%" into
 // "%", and would not find it.
 std::string EntryText(const std::filesystem::path& program);
