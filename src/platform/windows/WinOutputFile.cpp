@@ -1,5 +1,6 @@
 #include "platform/OutputFile.h"
 #include "platform/windows/Wide.h"
+#include "platform/windows/WriteAll.h"
 
 #include <windows.h>
 
@@ -53,14 +54,9 @@ bool OutputFile::Write(std::string_view data) {
         m_error = "o arquivo está fechado";
         return false;
     }
-    while (!data.empty()) {
-        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1U << 30));
-        DWORD written = 0;
-        if (!WriteFile(m_handle->file, data.data(), piece, &written, nullptr)) {
-            m_error = WindowsErrorText(GetLastError());
-            return false;
-        }
-        data.remove_prefix(written);
+    if (!WriteAll(m_handle->file, data)) {
+        m_error = WindowsErrorText(GetLastError());
+        return false;
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #include "platform/WholeFile.h"
+#include "platform/windows/WriteAll.h"
 
 #include <atomic>
 #include <string>
@@ -28,15 +29,7 @@ private:
 };
 
 bool WriteAllAndFlush(HANDLE file, std::string_view data) {
-    while (!data.empty()) {
-        DWORD written = 0;
-        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1U << 30));
-        if (!WriteFile(file, data.data(), piece, &written, nullptr)) {
-            return false;
-        }
-        data.remove_prefix(written);
-    }
-    return FlushFileBuffers(file) != 0;
+    return WriteAll(file, data) && FlushFileBuffers(file) != 0;
 }
 
 } // namespace

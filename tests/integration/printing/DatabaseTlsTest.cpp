@@ -154,6 +154,27 @@ TEST_F(DatabaseTlsTest, EachModeOpensOnlyTheSessionsItShould) {
     }
 }
 
+// A verified mode without an authority file on a system without authorities would check
+// nothing: the connection is refused before anything is sent, saying why.
+TEST_F(DatabaseTlsTest, AVerifiedModeWithoutAnyAuthorityIsRefused) {
+    const std::string nowhere = (kTls / "nao-existe").string();
+    ScopedEnvironment file("SSL_CERT_FILE", nowhere);
+    ScopedEnvironment folder("SSL_CERT_DIR", nowhere);
+    for (const DatabaseTls tls : {DatabaseTls::VerifyCa, DatabaseTls::VerifyIdentity}) {
+        ConnectionSettings settings = ConnectionSettings::FromDeployment();
+        settings.tls = tls;
+        settings.caFile.clear();
+        DatabaseConnection connection(settings);
+        try {
+            connection.Open();
+            ADD_FAILURE() << "the session opened";
+        } catch (const ConnectionFailedError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("não tem autoridades certificadoras"));
+        }
+        EXPECT_FALSE(connection.Connected());
+    }
+}
+
 // The deployment values of the dev build: the shared server, verified, encrypted.
 TEST_F(DatabaseTlsTest, TheDevBuildVerifiesTheSharedServerAndEncrypts) {
     const ConnectionSettings settings = ConnectionSettings::FromDeployment();

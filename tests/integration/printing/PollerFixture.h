@@ -10,6 +10,7 @@
 #include "unit/PlatformFakes.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,15 @@ protected:
                "\"";
     }
     std::filesystem::path logFile() const { return folder.path() / "LOG" / "AppErro.txt"; }
+
+    // A poller like the fixture's own, with another probe or store.
+    std::unique_ptr<PrintJobPoller> PollerWith(ConnectivityProbe& otherProbe,
+                                               RemotePrintStore& otherStore) {
+        return std::make_unique<PrintJobPoller>(
+            parametros, timer, otherProbe, otherStore,
+            PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false}, alerta,
+            alertaErro);
+    }
 
     TemporaryDirectory folder;
     ScopedCurrentDirectory cwd{folder.path()};

@@ -44,10 +44,7 @@ protected:
     // A poller like the fixture's, on the scratch database.
     void Use(ScratchDatabase& database) {
         scratchStore = std::make_unique<RemotePrintStore>(database.Settings());
-        scratchPoller = std::make_unique<PrintJobPoller>(
-            parametros, timer, probe, *scratchStore,
-            PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false}, alerta,
-            alertaErro);
+        scratchPoller = PollerWith(probe, *scratchStore);
         // Every document whose row is updated, in the order of the updates.
         database.Server().exec(
             "CREATE TABLE marcas (n INT NOT NULL AUTO_INCREMENT PRIMARY KEY, documento LONGBLOB)");

@@ -331,17 +331,10 @@ TEST_F(PrintJobPollerTest, OfflineCycleNeitherTouchesTheDatabaseNorTheLog) {
     insertJob("j", "pdf");
     LoopbackListener closed(false);
     ConnectivityProbe offline("127.0.0.1", closed.port());
-    PrintJobPoller offlinePoller{
-        parametros,
-        timer,
-        offline,
-        store,
-        PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false},
-        alerta,
-        alertaErro};
+    const auto offlinePoller = PollerWith(offline, store);
     timer.SetInterval(1000);
 
-    offlinePoller.TimerEnviaMsgTimer();
+    offlinePoller->TimerEnviaMsgTimer();
 
     EXPECT_THAT(journal,
                 ElementsAre("timer off", "alertaErro Sem acesso a internet", "timer on 5000"));
@@ -365,16 +358,9 @@ TEST_F(PrintJobPollerTest, ACertificateFromAnotherAuthorityTakesTheErrorPath) {
     ConnectionSettings otherAuthority = ConnectionSettings::FromDeployment();
     otherAuthority.caFile = std::string(AGENT_DEV_TLS_DIR) + "/other-ca.pem";
     RemotePrintStore distrusting(otherAuthority);
-    PrintJobPoller distrustingPoller{
-        parametros,
-        timer,
-        probe,
-        distrusting,
-        PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false},
-        alerta,
-        alertaErro};
+    const auto distrustingPoller = PollerWith(probe, distrusting);
 
-    distrustingPoller.TimerEnviaMsgTimer();
+    distrustingPoller->TimerEnviaMsgTimer();
 
     ASSERT_EQ(alertaErro.shown.size(), 1U);
     EXPECT_THAT(
