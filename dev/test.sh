@@ -68,9 +68,10 @@ else
     failed=1
 fi
 
-# The Windows build of the toolkit-free core, its tests run under Wine.
+# The Windows build of the toolkit-free core, its tests run under Wine, with the libraries
+# dev/windows-deps.sh cross-builds once into its cache.
 echo "== building the windows preset and running its tests under Wine"
-if cmake --preset windows && cmake --build --preset windows; then
+if dev/windows-deps.sh && cmake --preset windows && cmake --build --preset windows; then
     status=0
     ctest --preset windows --parallel 2 2>&1 | tee "$logs/windows.log" || status=$?
     summary=$(sed -n '/tests passed/,/^$/p; /The following tests/,/^$/p' "$logs/windows.log")

@@ -4,6 +4,11 @@
 #   mariadb-connector-c  MariaDB Connector/C from Debian's mariadb source package, static, TLS
 #                        through Schannel, with the caching_sha2_password and sha256_password
 #                        login plugins built in (MySQL 8's default login needs the first).
+#                        Its chain engine for a CA file is set up with the Windows 7 layout of
+#                        CERT_CHAIN_ENGINE_CONFIG (the same fields, no dwExclusiveFlags), which
+#                        Windows takes as well and Wine's crypt32 takes alone: with the newer
+#                        layout Wine refuses every CA file ("Invalid parameter").
+# A library is rebuilt when its recipe here changes (the recipe number in its folder).
 # The sources come through apt-get source with a private sources list and state, built from the
 # mirror this machine's apt sources name; the system's own sources and lists are never touched.
 # Usage: dev/windows-deps.sh   (prints the install prefix of each library)
@@ -38,8 +43,8 @@ fetch_source() {
 }
 
 connector_c() {
-    local prefix="$cache/mariadb-connector-c"
-    if [[ -f "$prefix/lib/mariadb/libmariadbclient.a" ]]; then
+    local prefix="$cache/mariadb-connector-c" recipe=2
+    if [[ -f "$prefix/lib/mariadb/libmariadbclient.a" && "$(cat "$prefix/recipe" 2>/dev/null)" == "$recipe" ]]; then
         echo "$prefix"
         return
     fi
@@ -52,6 +57,9 @@ connector_c() {
     rm -rf "$cache/build/connector-c" "$cache/src/$top/libmariadb"
     mkdir -p "$cache/src" "$cache/build/connector-c"
     tar -xzf "$tarball" -C "$cache/src" --wildcards "$top/libmariadb/*"
+    local certs="$cache/src/$top/libmariadb/libmariadb/secure/schannel_certs.c"
+    grep -q 'EngineConfig.cbSize = sizeof(EngineConfig);' "$certs"
+    sed -i 's/EngineConfig.cbSize = sizeof(EngineConfig);/EngineConfig.cbSize = offsetof(CERT_CHAIN_ENGINE_CONFIG, dwExclusiveFlags);/' "$certs"
     cmake -G Ninja -S "$cache/src/$top/libmariadb" -B "$cache/build/connector-c" \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DWITH_SSL=SCHANNEL -DWITH_UNIT_TESTS=OFF \
@@ -60,7 +68,9 @@ connector_c() {
         -DCLIENT_PLUGIN_CLIENT_ED25519=STATIC -DCLIENT_PLUGIN_DIALOG=OFF \
         -DCLIENT_PLUGIN_AUTH_GSSAPI_CLIENT=OFF >"$cache/build/connector-c.log" 2>&1
     cmake --build "$cache/build/connector-c" >>"$cache/build/connector-c.log" 2>&1
+    rm -rf "$prefix"
     cmake --install "$cache/build/connector-c" >>"$cache/build/connector-c.log" 2>&1
+    echo "$recipe" >"$prefix/recipe"
     echo "$prefix"
 }
 

@@ -29,7 +29,15 @@ void RequestTls(st_mysql* session, const ConnectionSettings& settings) {
         // Without a file the library would check nothing at the handshake: name the system's
         // authorities to it.
         const TrustStoreLocations system = SystemTrustStore();
-        if (system.file.empty() && system.folder.empty()) {
+        if (system.builtIntoLibrary) {
+            if (settings.tls == DatabaseTls::VerifyCa) {
+                throw ConnectionFailedError(
+                    "TLS com o banco de dados: sem um arquivo de autoridades, este sistema só "
+                    "verifica o certificado do servidor junto com o nome do servidor "
+                    "(VERIFY_IDENTITY)",
+                    CR_SSL_CONNECTION_ERROR);
+            }
+        } else if (system.file.empty() && system.folder.empty()) {
             throw ConnectionFailedError(
                 "TLS com o banco de dados: este computador não tem autoridades certificadoras "
                 "instaladas para verificar o certificado do servidor",

@@ -4,11 +4,14 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder, removed with everything in it. Given a name
+// (UTF-8), the folder is one of that name inside the fresh one: a working folder whose name holds
+// accents, say.
 class TemporaryDirectory {
 public:
-    TemporaryDirectory() {
+    explicit TemporaryDirectory(std::u8string_view name = {}) {
         // A random name made by this process alone: create_directory fails on one that exists.
         std::random_device random;
         std::uniform_int_distribution<unsigned long long> pick;
@@ -18,7 +21,9 @@ public:
             std::error_code error;
             if (std::filesystem::create_directory(candidate, error)) {
                 std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, error);
-                m_path = candidate;
+                m_root = candidate;
+                m_path = name.empty() ? candidate : candidate / std::filesystem::path(name);
+                std::filesystem::create_directory(m_path);
                 return;
             }
         }
@@ -28,12 +33,13 @@ public:
     TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
     ~TemporaryDirectory() {
         std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
+        std::filesystem::remove_all(m_root, ignored);
     }
 
     const std::filesystem::path& path() const { return m_path; }
 
 private:
+    std::filesystem::path m_root;
     std::filesystem::path m_path;
 };
 

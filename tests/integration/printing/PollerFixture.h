@@ -1,11 +1,12 @@
 #pragma once
 
-#include "LoopbackListener.h"
 #include "StoreFixture.h"
 #include "common/TParametros.h"
+#include "common/Utf8Path.h"
 #include "printing/ConnectivityProbe.h"
 #include "printing/PrintJobPoller.h"
 #include "support/FileContent.h"
+#include "support/LoopbackPort.h"
 #include "support/TemporaryDirectory.h"
 #include "unit/PlatformFakes.h"
 
@@ -54,9 +55,9 @@ protected:
         return folder.path() / "PDF" / (fullGuid + ".pdf");
     }
     std::string sumatraLine(const std::string& fullGuid) const {
-        return "start " + (folder.path() / "SumatraPDF.exe").string() +
-               " -print-to-default -print-settings \"noscale\" \"" + spoolFile(fullGuid).string() +
-               "\"";
+        return "start " + Utf8FromPath(folder.path() / "SumatraPDF.exe") +
+               " -print-to-default -print-settings \"noscale\" \"" +
+               Utf8FromPath(spoolFile(fullGuid)) + "\"";
     }
     std::filesystem::path logFile() const { return folder.path() / "LOG" / "AppErro.txt"; }
 
@@ -69,10 +70,11 @@ protected:
             alertaErro);
     }
 
-    TemporaryDirectory folder;
+    // A working folder whose name the ANSI code page and UTF-8 spell differently.
+    TemporaryDirectory folder{u8"Impressão ç"};
     ScopedCurrentDirectory cwd{folder.path()};
     // Nobody accepts the probe's connections: the backlog keeps room for every cycle of a test.
-    LoopbackListener probeEndpoint{true, 1024};
+    LoopbackPort probeEndpoint{true, 1024};
     ConnectivityProbe probe{"127.0.0.1", probeEndpoint.port()};
     RemotePrintStore store;
     TParametros parametros;

@@ -39,10 +39,21 @@ TEST_F(PrintJobPollerTest, NoPendingJobOpensAndClosesTheConnectionAndShowsNothin
     EXPECT_EQ(jobState(guid("outro")), Pending("pdf"));
 }
 
+// One cycle prints every pending job in the order the query gives; each program finds the spool
+// files written so far, byte for byte, in the fixture's accented working folder.
 TEST_F(PrintJobPollerTest, PrintsEveryPendingJobInQueryOrderInOneCycle) {
-    insertJob("b", "documento b");
-    insertJob("c", "documento c");
-    insertJob("a", "documento a");
+    // Each document holds every byte value, CR LF and Ctrl-Z among them, which a file written in
+    // text mode would change or cut short.
+    const auto document = [](const std::string& job) {
+        std::string bytes = "%PDF-1.4\r\n" + job.substr(job.size() - 2, 1);
+        for (int value = 0; value < 256; ++value) {
+            bytes += static_cast<char>(value);
+        }
+        return bytes + "\r\n\x1a%%EOF\n";
+    };
+    insertJob("b", document("b}"));
+    insertJob("c", document("c}"));
+    insertJob("a", document("a}"));
     std::vector<std::string> order;
     for (const auto& row : m_server->rows(
              "SELECT GUID FROM impressoes_remotas WHERE CNPJ = " + m_server->literal(m_cnpj) +
@@ -55,7 +66,8 @@ TEST_F(PrintJobPollerTest, PrintsEveryPendingJobInQueryOrderInOneCycle) {
     launcher.onStart = [&] {
         std::set<std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "PDF")) {
-            files.insert(entry.path().filename().string() + ": " + ReadFileBytes(entry.path()));
+            files.insert(Utf8FromPath(entry.path().filename()) + ": " +
+                         ReadFileBytes(entry.path()));
         }
         handedOver.push_back(files);
     };
@@ -68,7 +80,7 @@ TEST_F(PrintJobPollerTest, PrintsEveryPendingJobInQueryOrderInOneCycle) {
     for (const auto& job : order) {
         expected.insert(expected.end(), {"default Balcao", "sleep 500", sumatraLine(job),
                                          "sleep 500", "alerta Registro impresso com sucesso"});
-        written.insert(job + ".pdf: documento " + job.substr(job.size() - 2, 1));
+        written.insert(job + ".pdf: " + document(job));
         expectedHandOver.push_back(written);
     }
     expected.push_back("timer on 1000");
@@ -80,7 +92,7 @@ TEST_F(PrintJobPollerTest, PrintsEveryPendingJobInQueryOrderInOneCycle) {
     for (const auto& job : order) {
         SCOPED_TRACE(job);
         EXPECT_EQ(jobState(job), kDone);
-        EXPECT_EQ(ReadFileBytes(spoolFile(job)), "documento " + job.substr(job.size() - 2, 1));
+        EXPECT_EQ(ReadFileBytes(spoolFile(job)), document(job));
     }
     EXPECT_FALSE(store.DBConexaoServidorMobile.Connected());
     EXPECT_FALSE(std::filesystem::exists(logFile()));
@@ -119,7 +131,7 @@ TEST_F(PrintJobPollerTest, WaitsAndDeleteFollowTheSettings) {
             expected.push_back(sumatraLine(job));
         } else {
             expected.insert(expected.end(),
-                            {"print " + spoolFile(job).string() + " on Balcao", "sleep 5000",
+                            {"print " + Utf8FromPath(spoolFile(job)) + " on Balcao", "sleep 5000",
                              "close Adobe Acrobat DC (32 bits)", "terminate 700"});
         }
         expected.push_back("sleep 500");
@@ -329,7 +341,7 @@ TEST_F(PrintJobPollerTest, TwoJobsWithOneGuidReuseTheSpoolFile) {
 
 TEST_F(PrintJobPollerTest, OfflineCycleNeitherTouchesTheDatabaseNorTheLog) {
     insertJob("j", "pdf");
-    LoopbackListener closed(false);
+    LoopbackPort closed(false);
     ConnectivityProbe offline("127.0.0.1", closed.port());
     const auto offlinePoller = PollerWith(offline, store);
     timer.SetInterval(1000);
@@ -430,7 +442,13 @@ TEST_F(PrintJobPollerTest, ASpoolFileThatIsALinkIsNotWrittenThrough) {
     insertJob("b-boa", "outro");
     const auto outside = folder.path() / "App.ini";
     WriteFileBytes(outside, "[PARAMETROS]\r\nCNPJ=" + m_cnpj + "\r\n");
-    std::filesystem::create_symlink(outside, spoolFile(guid("a-link")));
+    std::error_code linkError;
+    std::filesystem::create_symlink(outside, spoolFile(guid("a-link")), linkError);
+    if (linkError == std::errc::function_not_supported) {
+        // mingw's library makes no symbolic links, and Wine's CreateSymbolicLinkW makes none.
+        GTEST_SKIP() << "symbolic links cannot be made here: " << linkError.message();
+    }
+    ASSERT_FALSE(linkError) << linkError.message();
 
     poller.TimerEnviaMsgTimer();
 

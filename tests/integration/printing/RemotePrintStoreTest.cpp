@@ -1,75 +1,14 @@
-#include "StoreFixture.h"
+#include "RemotePrintStoreFixture.h"
 #include "printing/ConnectionFailedError.h"
 #include "printing/RemoteStatements.h"
 #include "printing/StatementRejectedError.h"
-#include "support/InChild.h"
+#include "support/OsTexts.h"
 #include "support/TemporaryDirectory.h"
 
-#include <fstream>
 #include <functional>
-#include <gmock/gmock.h>
-#include <iterator>
-#include <set>
-#include <sys/stat.h>
 
+using namespace store_test;
 using testing::HasSubstr;
-
-namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-// A document of the given size in which every byte value occurs, in no simple repeating order.
-std::string EveryByteDocument(std::size_t size) {
-    std::string document(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        document[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
-    }
-    return document;
-}
-
-// Walks the open query to its end, collecting one field of every row.
-std::set<std::string> Walk(DatabaseQuery& query, const char* field) {
-    std::set<std::string> values;
-    for (; !query.Eof(); query.Next()) {
-        values.insert(query.FieldByName(field).AsString());
-    }
-    return values;
-}
-
-const char* kJobsWithoutKey = "SELECT * FROM impressoes_remotas_sem_chave\n"
-                              "WHERE\n"
-                              "CNPJ=:CNPJ\n"
-                              "AND\n"
-                              "COMPUTADOR=:COMPUTADOR\n"
-                              "AND\n"
-                              "IMPRIMIR='S'";
-
-} // namespace
-
-class RemotePrintStoreTest : public StoreFixture {
-protected:
-    RemotePrintStore m_store;
-
-    // The steps every operation starts with: open, close the query, set the parameters.
-    void start(DatabaseQuery& query, const std::string& cnpj, const std::string& computador) {
-        m_store.DBConexaoServidorMobile.Open();
-        query.Close();
-        query.ParamByName("CNPJ") = cnpj;
-        query.ParamByName("COMPUTADOR") = computador;
-    }
-
-    void finish(DatabaseQuery& query) {
-        query.Close();
-        m_store.DBConexaoServidorMobile.Close();
-    }
-};
 
 // Statement 1 finds the printer rows of this company and computer, and only those: not another
 // computer, not another company, not a company number equal to this one as a number.
@@ -432,7 +371,7 @@ TEST_F(RemotePrintStoreTest, UnwritableFileNamesTheFileAndTheReason) {
         FAIL() << "the document was written";
     } catch (const FileWriteError& error) {
         EXPECT_THAT(error.what(), HasSubstr(file.string()));
-        EXPECT_THAT(error.what(), HasSubstr("No such file or directory"));
+        EXPECT_THAT(error.what(), HasSubstr(kMissingFolderReason));
     }
     EXPECT_TRUE(m_store.DBConexaoServidorMobile.Connected());
     ASSERT_TRUE(query.Active());
@@ -544,70 +483,6 @@ TEST_F(RemotePrintStoreTest, ThePendingCheckCostsNoTemporaryTable) {
     EXPECT_EQ(checkCost, 0);
     EXPECT_GT(cursorCost, 0) << "the measure cannot see a temporary table";
     connection.Close();
-}
-
-// A document is written only into a regular file of its own: never through a symbolic link (the
-// file it names stays as it was), never into a FIFO, without waiting for one, and readable by its
-// owner only, even when a file of that name was there before with wider permissions.
-TEST_F(RemotePrintStoreTest, DocumentsGoOnlyIntoRegularFilesOfTheOwnersOwn) {
-    m_server->insertJob("impressoes_remotas", guid("j"), m_cnpj, "PC-A", "nota fiscal", "S");
-    TemporaryDirectory folder;
-    const auto spool = folder.path() / "job.pdf";
-    const auto outside = folder.path() / "alvo.txt";
-    struct Case {
-        const char* name;
-        std::function<void()> arrange;
-        const char* reason; // empty: written
-    };
-    const Case cases[] = {
-        {"new file", [] {}, ""},
-        {"older file readable by all",
-         [&] {
-             WriteFile(spool, "conteúdo antigo e mais longo");
-             std::filesystem::permissions(spool, std::filesystem::perms(0644));
-         },
-         ""},
-        {"link to another file",
-         [&] {
-             WriteFile(outside, "intacto");
-             std::filesystem::create_symlink(outside, spool);
-         },
-         "é um link simbólico"},
-        {"link to nothing", [&] { std::filesystem::create_symlink(outside, spool); },
-         "é um link simbólico"},
-        {"FIFO that nobody reads", [&] { ASSERT_EQ(::mkfifo(spool.c_str(), 0600), 0); },
-         "No such device or address"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove(spool);
-        std::filesystem::remove(outside);
-        c.arrange();
-        auto& query = m_store.db_busca_impressao;
-        start(query, m_cnpj, "PC-A");
-        query.Open();
-        ASSERT_FALSE(query.Eof());
-
-        const auto outcome = RunInChild([&] {
-            try {
-                query.FieldByName("ARQUIVO").SaveToFile(spool);
-            } catch (const FileWriteError& error) {
-                return std::string(error.what()).find(c.reason) != std::string::npos ? 1 : 2;
-            }
-            return 0;
-        });
-        finish(query);
-
-        ASSERT_TRUE(outcome.has_value()) << "the write blocked";
-        EXPECT_EQ(*outcome, std::string(c.reason).empty() ? 0 : 1);
-        if (std::string(c.reason).empty()) {
-            EXPECT_EQ(ReadFile(spool), "nota fiscal");
-            EXPECT_EQ(std::filesystem::status(spool).permissions() & std::filesystem::perms::all,
-                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-        }
-        EXPECT_FALSE(std::filesystem::exists(outside) && ReadFile(outside) != "intacto");
-        EXPECT_EQ(std::filesystem::exists(outside), std::string(c.name) == "link to another file");
-    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "ScratchDatabase.h"
 
+#include "support/RunUnique.h"
+
 #include <atomic>
-#include <unistd.h>
 
 namespace {
 
@@ -12,7 +13,8 @@ constexpr const char* kHosts[] = {"localhost", "127.0.0.1"};
 
 ScratchDatabase::ScratchDatabase(const std::string& socket, const std::string& jobsColumns) {
     static std::atomic<int> made{0};
-    const std::string suffix = std::to_string(::getpid()) + "_" + std::to_string(++made);
+    const std::string suffix =
+        std::to_string(RunUnique() % 1000000000) + "_" + std::to_string(++made);
     m_database = "agente_teste_" + suffix;
     m_user = "agente_t" + suffix;
     m_password = "senha-" + suffix;

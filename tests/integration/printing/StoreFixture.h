@@ -2,6 +2,7 @@
 
 #include "ServerSide.h"
 #include "printing/RemotePrintStore.h"
+#include "support/RunUnique.h"
 #include "support/SkipOrFail.h"
 
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 // A test against the local MariaDB. Each test works under company numbers of its own, so tests
 // running side by side never see each other's rows; they are removed before and after.
@@ -23,7 +23,7 @@ protected:
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
         const std::size_t seed =
             std::hash<std::string>{}(std::string(test->test_suite_name()) + "." + test->name()) ^
-            static_cast<std::size_t>(::getpid());
+            static_cast<std::size_t>(RunUnique());
         // A leading zero, which a number would lose, and the same digits without it.
         m_cnpj = "0" + digits(seed, 13);
         m_cnpjWithoutZero = m_cnpj.substr(1);

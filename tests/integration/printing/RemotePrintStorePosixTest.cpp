@@ -1,0 +1,76 @@
+#include "RemotePrintStoreFixture.h"
+#include "support/InChild.h"
+#include "support/TemporaryDirectory.h"
+
+#include <functional>
+#include <sys/stat.h>
+
+using namespace store_test;
+
+namespace {
+
+// A document is written only into a regular file of its own: never through a symbolic link (the
+// file it names stays as it was), never into a FIFO, without waiting for one, and readable by its
+// owner only, even when a file of that name was there before with wider permissions.
+TEST_F(RemotePrintStoreTest, DocumentsGoOnlyIntoRegularFilesOfTheOwnersOwn) {
+    m_server->insertJob("impressoes_remotas", guid("j"), m_cnpj, "PC-A", "nota fiscal", "S");
+    TemporaryDirectory folder;
+    const auto spool = folder.path() / "job.pdf";
+    const auto outside = folder.path() / "alvo.txt";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* reason; // empty: written
+    };
+    const Case cases[] = {
+        {"new file", [] {}, ""},
+        {"older file readable by all",
+         [&] {
+             WriteFile(spool, "conteúdo antigo e mais longo");
+             std::filesystem::permissions(spool, std::filesystem::perms(0644));
+         },
+         ""},
+        {"link to another file",
+         [&] {
+             WriteFile(outside, "intacto");
+             std::filesystem::create_symlink(outside, spool);
+         },
+         "é um link simbólico"},
+        {"link to nothing", [&] { std::filesystem::create_symlink(outside, spool); },
+         "é um link simbólico"},
+        {"FIFO that nobody reads", [&] { ASSERT_EQ(::mkfifo(spool.c_str(), 0600), 0); },
+         "No such device or address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(spool);
+        std::filesystem::remove(outside);
+        c.arrange();
+        auto& query = m_store.db_busca_impressao;
+        start(query, m_cnpj, "PC-A");
+        query.Open();
+        ASSERT_FALSE(query.Eof());
+
+        const auto outcome = RunInChild([&] {
+            try {
+                query.FieldByName("ARQUIVO").SaveToFile(spool);
+            } catch (const FileWriteError& error) {
+                return std::string(error.what()).find(c.reason) != std::string::npos ? 1 : 2;
+            }
+            return 0;
+        });
+        finish(query);
+
+        ASSERT_TRUE(outcome.has_value()) << "the write blocked";
+        EXPECT_EQ(*outcome, std::string(c.reason).empty() ? 0 : 1);
+        if (std::string(c.reason).empty()) {
+            EXPECT_EQ(ReadFile(spool), "nota fiscal");
+            EXPECT_EQ(std::filesystem::status(spool).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+        EXPECT_FALSE(std::filesystem::exists(outside) && ReadFile(outside) != "intacto");
+        EXPECT_EQ(std::filesystem::exists(outside), std::string(c.name) == "link to another file");
+    }
+}
+
+} // namespace
