@@ -16,6 +16,8 @@
 #   status  exits 0 when the server answers
 #   env     prints `export CUPS_SERVER=...` for eval
 #   reset   stops the server and removes its folder
+#   add-printer NAME     adds one more printer like the two (a test's own, accents allowed)
+#   remove-printer NAME  removes it
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wait-for.sh"
@@ -101,11 +103,19 @@ lpadmin_quietly() {
     return "$status"
 }
 
+# add_printer NAME: its output file is named by NAME with every byte but ASCII letters, digits, '-'
+# and '_' made '_' (a device URI takes no others).
+add_printer() {
+    local file
+    file=$(printf '%s' "$1" | LC_ALL=C tr -c 'A-Za-z0-9_-' '_')
+    lpadmin_quietly -p "$1" -E -v "file://$out/$file.pdf" -P "$ppd"
+    cupsenable "$1"
+    cupsaccept "$1"
+}
+
 add_printers() {
     for printer in "${printers[@]}"; do
-        lpadmin_quietly -p "$printer" -E -v "file://$out/$printer.pdf" -P "$ppd"
-        cupsenable "$printer"
-        cupsaccept "$printer"
+        add_printer "$printer"
     done
 }
 
@@ -146,13 +156,15 @@ start) start ;;
 stop) stop ;;
 status) answers ;;
 env) echo "export CUPS_SERVER=$(printf '%q' "$socket")" ;;
+add-printer) add_printer "${2:?usage: $0 add-printer NAME}" ;;
+remove-printer) lpadmin -x "${2:?usage: $0 remove-printer NAME}" ;;
 reset)
     stop
     rm -rf "$(realpath -m "$base")"
     rm -rf "$base"
     ;;
 *)
-    echo "usage: $0 start|stop|status|env|reset" >&2
+    echo "usage: $0 start|stop|status|env|reset|add-printer NAME|remove-printer NAME" >&2
     exit 2
     ;;
 esac

@@ -8,6 +8,10 @@
 #                        CERT_CHAIN_ENGINE_CONFIG (the same fields, no dwExclusiveFlags), which
 #                        Windows takes as well and Wine's crypt32 takes alone: with the newer
 #                        layout Wine refuses every CA file ("Invalid parameter").
+#   curl                 libcurl from Debian's curl source package, static, HTTP and HTTPS only, TLS
+#                        through Schannel, Unicode (UTF-8 file names, such as a CA file's).
+#   nlohmann-json        the JSON header library, copied from Debian's own package (header only,
+#                        the same on both systems) so that no Linux include folder enters the build.
 # A library is rebuilt when its recipe here changes (the recipe number in its folder).
 # The sources come through apt-get source with a private sources list and state, built from the
 # mirror this machine's apt sources name; the system's own sources and lists are never touched.
@@ -74,4 +78,55 @@ connector_c() {
     echo "$prefix"
 }
 
+# The newest source tarball of a package in the cache, fetched when there is none.
+source_tarball() {
+    compgen -G "$cache/source/$1_*.orig.tar.*" >/dev/null || fetch_source "$1"
+    ls "$cache"/source/"$1"_*.orig.tar.* | grep -v '\.asc$' | sort -V | tail -n 1
+}
+
+curl_lib() {
+    local prefix="$cache/curl" recipe=1
+    if [[ -f "$prefix/lib/libcurl.a" && "$(cat "$prefix/recipe" 2>/dev/null)" == "$recipe" ]]; then
+        echo "$prefix"
+        return
+    fi
+    local tarball top
+    tarball=$(source_tarball curl)
+    # curl_X.Y.Z.orig.tar.gz holds curl-X.Y.Z/.
+    top=$(basename "$tarball")
+    top=${top%.orig.tar.*}
+    top=${top/_/-}
+    rm -rf "$cache/build/curl" "$cache/src/$top"
+    mkdir -p "$cache/src" "$cache/build/curl"
+    tar -xf "$tarball" -C "$cache/src"
+    cmake -G Ninja -S "$cache/src/$top" -B "$cache/build/curl" \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF \
+        -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DHTTP_ONLY=ON -DENABLE_UNICODE=ON \
+        -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF \
+        -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
+        -DCURL_DISABLE_LDAP=ON >"$cache/build/curl.log" 2>&1
+    cmake --build "$cache/build/curl" >>"$cache/build/curl.log" 2>&1
+    rm -rf "$prefix"
+    cmake --install "$cache/build/curl" >>"$cache/build/curl.log" 2>&1
+    echo "$recipe" >"$prefix/recipe"
+    echo "$prefix"
+}
+
+nlohmann_json() {
+    local prefix="$cache/nlohmann-json"
+    if [[ ! -f /usr/include/nlohmann/json.hpp ]]; then
+        echo "no /usr/include/nlohmann/json.hpp: install nlohmann-json3-dev" >&2
+        return 1
+    fi
+    if ! diff -rq /usr/include/nlohmann "$prefix/include/nlohmann" >/dev/null 2>&1; then
+        rm -rf "$prefix"
+        mkdir -p "$prefix/include"
+        cp -r /usr/include/nlohmann "$prefix/include/"
+    fi
+    echo "$prefix"
+}
+
 connector_c
+curl_lib
+nlohmann_json

@@ -1,6 +1,6 @@
 // The Windows implementations of the platform's interfaces, against the real system calls (under
 // Wine here): CoCreateGuid's byte order, GetComputerNameW, the toolhelp process list and
-// TerminateProcess on real processes, FindWindowW.
+// TerminateProcess on real processes (and FinalizarProcesso through them), FindWindowW.
 #include "common/ErrorLog.h"
 #include "common/GuidText.h"
 #include "common/Utf8Path.h"
@@ -9,11 +9,10 @@
 #include "platform/windows/StartupShortcut.h"
 #include "platform/windows/ToolhelpProcessTable.h"
 #include "platform/windows/WinComputerName.h"
-#include "platform/windows/WinPrintSystem.h"
 #include "platform/windows/WinWindowCloser.h"
+#include "printing/PdfBackends.h"
 #include "support/FileContent.h"
 #include "support/Patience.h"
-#include "support/SkipOrFail.h"
 #include "support/TemporaryDirectory.h"
 
 #include <algorithm>
@@ -111,30 +110,31 @@ TEST(ToolhelpProcessTableTest, ListsRealProcessesByImageNameAndEndsThem) {
     EXPECT_FALSE(reader.Ended(0)) << "only the process asked for ends";
 }
 
+// FinalizarProcesso ends every process whose image is Acrobat's, whatever its letter case, and
+// leaves the Reader alone.
+TEST(ToolhelpProcessTableTest, FinalizarProcessoEndsAcrobatInAnyCaseAndNotTheReader) {
+    // One folder would hold a single file for both spellings: Windows file names ignore case.
+    TemporaryDirectory lower;
+    TemporaryDirectory upper;
+    TemporaryDirectory other;
+    StartedProgram acrobat(lower.path(), "Acrobat.exe");
+    StartedProgram shouting(upper.path(), "ACROBAT.EXE");
+    StartedProgram reader(other.path(), "AcroRd32.exe");
+    ToolhelpProcessTable table;
+
+    EXPECT_TRUE(FinalizarProcesso(table, kAcrobatImageName));
+
+    EXPECT_TRUE(acrobat.Ended(60000));
+    EXPECT_TRUE(shouting.Ended(60000));
+    EXPECT_FALSE(reader.Ended(0)) << "AcroRd32.exe is not Acrobat's image";
+    EXPECT_FALSE(FinalizarProcesso(table, kAcrobatImageName)) << "none is left to end";
+}
+
 TEST(WinWindowCloserTest, NoWindowWithTheTitleIsReported) {
     EXPECT_FALSE(WinWindowCloser().RequestClose("Nenhuma janela tem este título ç"));
 }
 
 // Wine's printers are the queues of the CUPS that CUPS_SERVER names: the dev CUPS of dev/cups.sh.
-TEST(WinPrintSystemTest, ListsTheSpoolersPrintersAndSetsTheDefault) {
-    if (std::getenv("CUPS_SERVER") == nullptr) {
-        AGENT_SKIP_OR_FAIL("AGENT_CUPS_REQUIRED",
-                           "CUPS_SERVER is not set (eval \"$(dev/cups.sh env)\")");
-    }
-    WinPrintSystem printers;
-    const auto names = printers.PrinterNames();
-    for (const char* expected : {"Impressora_A", "Impressora_B"}) {
-        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
-    }
-
-    printers.SetDefaultPrinter("Impressora_B");
-    EXPECT_EQ(printers.DefaultPrinter(), "Impressora_B");
-    EXPECT_THROW(printers.SetDefaultPrinter("Impressora que não existe"), PrintSystemError);
-    EXPECT_EQ(printers.DefaultPrinter(), "Impressora_B") << "a refused name leaves the default";
-    printers.SetDefaultPrinter("Impressora_A");
-    EXPECT_EQ(printers.DefaultPrinter(), "Impressora_A");
-}
-
 TEST(ShellProgramLauncherTest, StartsTheProgramAndRefusesAMissingOne) {
     TemporaryDirectory folder;
     const auto program = folder.path() / "SumatraPDF.exe";

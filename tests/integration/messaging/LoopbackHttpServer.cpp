@@ -1,30 +1,12 @@
 #include "LoopbackHttpServer.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cctype>
-#include <cerrno>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
-#include <netinet/in.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 namespace {
-
-void Require(bool ok, const std::string& what) {
-    if (!ok) {
-        throw std::runtime_error("loopback server: " + what);
-    }
-}
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -61,25 +43,6 @@ std::vector<std::string> HeaderValues(std::string_view head, std::string_view na
     return values;
 }
 
-struct SslDeleter {
-    void operator()(SSL* ssl) const noexcept { SSL_free(ssl); }
-};
-
-UniqueFd BindLoopback(int& port) {
-    UniqueFd socketFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    Require(static_cast<bool>(socketFd), "socket");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    Require(::bind(socketFd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0,
-            "bind");
-    socklen_t length = sizeof address;
-    Require(::getsockname(socketFd.get(), reinterpret_cast<sockaddr*>(&address), &length) == 0,
-            "getsockname");
-    port = ntohs(address.sin_port);
-    return socketFd;
-}
-
 } // namespace
 
 std::string CapturedRequest::RequestLine() const {
@@ -98,15 +61,15 @@ std::string CapturedRequest::Header(std::string_view name) const {
 
 // A connection's byte stream, plain or TLS, recording everything it reads.
 struct LoopbackHttpServer::Stream {
-    int fd = -1;
-    SSL* ssl = nullptr;
+    const LoopbackSocket* socket = nullptr;
+    ServerTlsSession* tls = nullptr;
     std::string received;
     std::size_t consumed = 0; // bytes of `received` already handed out
 
     bool Fill() {
         char buffer[64 * 1024];
-        const int got = ssl != nullptr ? SSL_read(ssl, buffer, sizeof buffer)
-                                       : static_cast<int>(::read(fd, buffer, sizeof buffer));
+        const int got = tls != nullptr ? tls->Read(buffer, sizeof buffer)
+                                       : socket->Receive(buffer, sizeof buffer);
         if (got <= 0) {
             return false;
         }
@@ -115,10 +78,9 @@ struct LoopbackHttpServer::Stream {
     }
     bool Write(std::string_view data) {
         while (!data.empty()) {
+            const int size = static_cast<int>(data.size());
             const int sent =
-                ssl != nullptr
-                    ? SSL_write(ssl, data.data(), static_cast<int>(data.size()))
-                    : static_cast<int>(::send(fd, data.data(), data.size(), MSG_NOSIGNAL));
+                tls != nullptr ? tls->Write(data.data(), size) : socket->Send(data.data(), size);
             if (sent <= 0) {
                 return false;
             }
@@ -152,31 +114,24 @@ struct LoopbackHttpServer::Stream {
     }
 };
 
-LoopbackHttpServer::LoopbackHttpServer(std::optional<Tls> tls) : m_tls(std::move(tls)) {
-    if (m_tls) {
-        SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-        Require(context != nullptr, "SSL_CTX_new");
-        m_sslContext = context;
-        Require(SSL_CTX_use_certificate_file(context, m_tls->certificateFile.c_str(),
-                                             SSL_FILETYPE_PEM) == 1,
-                "loading the certificate");
-        Require(SSL_CTX_use_PrivateKey_file(context, m_tls->keyFile.c_str(), SSL_FILETYPE_PEM) == 1,
-                "loading the key");
+LoopbackHttpServer::LoopbackHttpServer(std::optional<Tls> tls) {
+    if (tls) {
+        m_tls = std::make_unique<ServerTls>(tls->certificateFile, tls->keyFile);
     }
-    m_listener = BindLoopback(m_port);
-    Require(::listen(m_listener.get(), 8) == 0, "listen");
-    int pipeFds[2];
-    Require(::pipe2(pipeFds, O_CLOEXEC) == 0, "pipe");
-    m_wakeRead.reset(pipeFds[0]);
-    m_wakeWrite.reset(pipeFds[1]);
+    m_listener = LoopbackSocket::Bound(m_port);
+    m_listener.Listen(8);
     m_thread = std::thread([this] { Serve(); });
 }
 
+// The serving thread waits in accept: a connection of our own wakes it to see the stop.
 LoopbackHttpServer::~LoopbackHttpServer() {
-    const char stop = 'x';
-    (void)!::write(m_wakeWrite.get(), &stop, 1);
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_stopped.notify_all();
+    const LoopbackSocket wake = LoopbackSocket::ConnectedTo(m_port);
     m_thread.join();
-    SSL_CTX_free(static_cast<SSL_CTX*>(m_sslContext));
 }
 
 std::string LoopbackHttpServer::Url(std::string_view path) const {
@@ -206,58 +161,41 @@ int LoopbackHttpServer::Connections() const {
 }
 
 void LoopbackHttpServer::Serve() {
-    // OpenSSL writes to the socket with write(), which raises SIGPIPE once the client has closed
-    // its end: a client that gives up on the certificate early (without a trust store it does so
-    // before the server's first flight is out) would kill the whole test process. Blocked in this
-    // thread alone, the write fails with EPIPE instead, and a SIGPIPE of the client under test
-    // still shows.
-    sigset_t brokenPipe;
-    sigemptyset(&brokenPipe);
-    sigaddset(&brokenPipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
     for (;;) {
-        pollfd watched[2] = {{m_listener.get(), POLLIN, 0}, {m_wakeRead.get(), POLLIN, 0}};
-        if (::poll(watched, 2, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
+        LoopbackSocket connection = m_listener.Accept();
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping) {
+                return;
             }
-            return;
-        }
-        if (watched[1].revents != 0) {
-            return;
-        }
-        UniqueFd connection(::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (connection) {
-            {
-                std::lock_guard lock(m_mutex);
+            if (connection) {
                 ++m_connections;
             }
+        }
+        if (connection) {
             HandleConnection(std::move(connection));
         }
     }
 }
 
-void LoopbackHttpServer::WaitForStop() const {
-    pollfd wake{m_wakeRead.get(), POLLIN, 0};
-    while (::poll(&wake, 1, -1) < 0 && errno == EINTR) {
-    }
+void LoopbackHttpServer::WaitForStop() {
+    std::unique_lock lock(m_mutex);
+    m_stopped.wait(lock, [this] { return m_stopping; });
 }
 
-void LoopbackHttpServer::HandleConnection(UniqueFd connection) {
+void LoopbackHttpServer::HandleConnection(LoopbackSocket connection) {
     // A client that stops sending cannot hold the server forever.
-    timeval limit{10, 0};
-    ::setsockopt(connection.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    connection.SetReceiveTimeout(std::chrono::seconds(10));
 
     Stream stream;
-    stream.fd = connection.get();
-    std::unique_ptr<SSL, SslDeleter> ssl;
-    if (m_sslContext != nullptr) {
-        ssl.reset(SSL_new(static_cast<SSL_CTX*>(m_sslContext)));
-        if (!ssl || SSL_set_fd(ssl.get(), connection.get()) != 1 || SSL_accept(ssl.get()) != 1) {
-            ERR_clear_error();
+    stream.socket = &connection;
+    std::unique_ptr<ServerTlsSession> tls;
+    if (m_tls) {
+        tls = m_tls->Accept(connection);
+        if (!tls) {
             return;
         }
-        stream.ssl = ssl.get();
+        stream.tls = tls.get();
     }
 
     CapturedRequest request;
@@ -316,14 +254,12 @@ void LoopbackHttpServer::HandleConnection(UniqueFd connection) {
         WaitForStop();
         return;
     }
-    if (stream.Write(reply) && ssl) {
-        SSL_shutdown(ssl.get());
+    if (stream.Write(reply) && tls) {
+        tls->Shutdown();
     }
 }
 
-RefusingPort::RefusingPort() {
-    m_socket = BindLoopback(m_port);
-}
+RefusingPort::RefusingPort() : m_socket(LoopbackSocket::Bound(m_port)) {}
 
 std::string RefusingPort::Url() const {
     return "http://127.0.0.1:" + std::to_string(m_port) + "/api/messages/send";

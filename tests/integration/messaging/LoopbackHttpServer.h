@@ -1,8 +1,11 @@
 #pragma once
 
-#include "platform/linux/UniqueFd.h"
+#include "LoopbackSocket.h"
+#include "ServerTls.h"
 
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,10 +26,10 @@ struct CapturedRequest {
     std::string Header(std::string_view name) const;
 };
 
-// An HTTP/1.1 server on an ephemeral loopback port, optionally behind TLS, that records every
-// request it receives and answers each with one configurable status line and body. It serves one
-// connection at a time on its own thread, answers "Expect: 100-continue" at once, and closes the
-// connection after each reply.
+// An HTTP/1.1 server on an ephemeral loopback port, optionally behind TLS (in the Linux build),
+// that records every request it receives and answers each with one configurable status line and
+// body. It serves one connection at a time on its own thread, answers "Expect: 100-continue" at
+// once, and closes the connection after each reply.
 class LoopbackHttpServer {
 public:
     struct Tls {
@@ -55,17 +58,16 @@ private:
     struct Stream;
 
     void Serve();
-    void HandleConnection(UniqueFd connection);
-    void WaitForStop() const;
+    void HandleConnection(LoopbackSocket connection);
+    void WaitForStop();
 
-    std::optional<Tls> m_tls;
-    void* m_sslContext = nullptr; // SSL_CTX*, kept out of this header
-    UniqueFd m_listener;
-    UniqueFd m_wakeRead;
-    UniqueFd m_wakeWrite;
+    std::unique_ptr<ServerTls> m_tls;
+    LoopbackSocket m_listener;
     int m_port = 0;
 
     mutable std::mutex m_mutex;
+    std::condition_variable m_stopped;
+    bool m_stopping = false;
     std::string m_statusLine = "HTTP/1.1 200 OK";
     std::string m_replyBody;
     bool m_neverAnswer = false;
@@ -84,6 +86,6 @@ public:
     std::string Url() const;
 
 private:
-    UniqueFd m_socket;
     int m_port = 0;
+    LoopbackSocket m_socket;
 };

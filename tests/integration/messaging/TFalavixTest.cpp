@@ -2,7 +2,8 @@
 
 #include "LoopbackHttpServer.h"
 #include "MultipartForm.h"
-#include "SelfSignedCertificate.h"
+#include "TestFiles.h"
+#include "common/Utf8Path.h"
 #include "messaging/MessagingError.h"
 #include "support/TemporaryDirectory.h"
 
@@ -11,20 +12,12 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
 
 // Every byte value several times over, then random bytes with the sequences that frame a
 // multipart body ("\r\n--") planted among them.
@@ -67,7 +60,7 @@ protected:
     std::string SmallMedia() {
         const fs::path path = folder.path() / "nota.pdf";
         WriteFile(path, "%PDF-1.4 conteúdo");
-        return path.string();
+        return Utf8FromPath(path);
     }
 
     CapturedRequest LastRequest() const {
@@ -223,7 +216,7 @@ TEST_F(TFalavixTest, MediaFormCarriesSixPartsInOrderWithTheFileIntact) {
     const std::string text =
         "Preço = R$ 10,00; ação=ok\r\nsegunda linha\n" + std::string(200, 'a') + " =?fim?= ";
 
-    ASSERT_TRUE(falavix.EnviarMidia("5511988887777", path.string(), text));
+    ASSERT_TRUE(falavix.EnviarMidia("5511988887777", Utf8FromPath(path), text));
 
     const CapturedRequest request = LastRequest();
     EXPECT_EQ(request.RequestLine(), "POST /api/messages/send HTTP/1.1");
@@ -269,19 +262,21 @@ TEST_F(TFalavixTest, EmptyAccompanyingTextStillSendsTheBodyPart) {
 TEST_F(TFalavixTest, UnusableMediaFileRaisesBeforeAnyConnection) {
     fs::create_directories(folder.path() / "pasta.jpg");
     std::vector<fs::path> cases = {folder.path() / "nao-existe.jpg", folder.path() / "pasta.jpg"};
-    if (::geteuid() != 0) { // root reads a file whatever its permissions
-        const fs::path locked = folder.path() / "trancado.jpg";
-        WriteFile(locked, "x");
-        fs::permissions(locked, fs::perms::none);
+    // A file without permissions, where they keep its owner out: root reads any file, and
+    // Windows takes the permission bits for the read-only attribute alone.
+    const fs::path locked = folder.path() / "trancado.jpg";
+    WriteFile(locked, "x");
+    fs::permissions(locked, fs::perms::none);
+    if (!std::ifstream(locked, std::ios::binary)) {
         cases.push_back(locked);
     }
     for (const auto& path : cases) {
         SCOPED_TRACE(path);
         try {
-            falavix.EnviarMidia("1", path.string(), "x");
+            falavix.EnviarMidia("1", Utf8FromPath(path), "x");
             ADD_FAILURE() << "no error raised";
         } catch (const MessagingError& error) {
-            EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos)
+            EXPECT_NE(std::string(error.what()).find(Utf8FromPath(path)), std::string::npos)
                 << error.what();
         }
     }
@@ -311,7 +306,7 @@ TEST_F(TFalavixTest, LastErrorOfATextMessageOutlivesMediaCallsUntilTheNextTextMe
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(falavix.EnviarMidia("1", media, "x"));
     }
-    EXPECT_THROW(falavix.EnviarMidia("1", (folder.path() / "sumiu.png").string(), "x"),
+    EXPECT_THROW(falavix.EnviarMidia("1", Utf8FromPath(folder.path() / "sumiu.png"), "x"),
                  MessagingError);
     EXPECT_EQ(falavix.LastError(), expected);
 
@@ -327,54 +322,6 @@ TEST_F(TFalavixTest, GatewayThatNeverAnswersIsGivenUpAfterTheStallLimit) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
     EXPECT_EQ(falavix.LastError(), "");
     EXPECT_EQ(server.Requests().size(), 1u) << "the request itself went out";
-}
-
-class TFalavixTlsTest : public ::testing::Test {
-protected:
-    TFalavixTlsTest() {
-        falavix.SetUrl(server.Url());
-        falavix.SetToken("tok-tls");
-        WriteFile(media, "imagem");
-    }
-
-    TemporaryDirectory folder;
-    SelfSignedCertificate certificate{folder.path()};
-    LoopbackHttpServer server{
-        LoopbackHttpServer::Tls{certificate.CertificateFile(), certificate.KeyFile()}};
-    fs::path media = folder.path() / "imagem.png";
-    TFalavix falavix;
-};
-
-TEST_F(TFalavixTlsTest, SelfSignedGatewayIsRefusedWithoutItsCaFile) {
-    fs::create_directories(folder.path() / "outra");
-    const SelfSignedCertificate stranger(folder.path() / "outra");
-    const std::string caFiles[] = {"", stranger.CertificateFile().string()};
-    for (const auto& caFile : caFiles) {
-        SCOPED_TRACE(caFile);
-        falavix.SetCaFile(caFile);
-        EXPECT_THROW(falavix.EnviarMensagem("1", "x"), MessagingError);
-        EXPECT_EQ(falavix.LastError(), "");
-        EXPECT_THROW(falavix.EnviarMidia("1", media.string(), "x"), MessagingError);
-    }
-    EXPECT_EQ(server.Connections(), 4);
-    EXPECT_TRUE(server.Requests().empty()) << "a request went out over an untrusted connection";
-}
-
-TEST_F(TFalavixTlsTest, GatewayTrustedThroughTheCaFileGetsBothRequests) {
-    falavix.SetCaFile(certificate.CertificateFile().string());
-    ASSERT_TRUE(falavix.EnviarMensagem("1", "olá"));
-    ASSERT_TRUE(falavix.EnviarMidia("1", media.string(), "olá"));
-
-    const auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].body,
-              R"({"number":"1","body":"olá","userId":"0","queueId":"0","openTicket":"0"})");
-    EXPECT_EQ(requests[0].Header("Authorization"), "Bearer tok-tls");
-    const auto parts = ParseMultipartForm(requests[1].Header("Content-Type"), requests[1].body);
-    ASSERT_EQ(parts.size(), 6u);
-    EXPECT_EQ(parts[5].fileName, "imagem.png");
-    EXPECT_EQ(parts[5].content, "imagem");
-    EXPECT_EQ(requests[1].Header("Authorization"), "Bearer tok-tls");
 }
 
 } // namespace

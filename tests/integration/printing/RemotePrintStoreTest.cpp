@@ -1,4 +1,5 @@
 #include "RemotePrintStoreFixture.h"
+#include "common/Utf8Path.h"
 #include "printing/ConnectionFailedError.h"
 #include "printing/RemoteStatements.h"
 #include "printing/StatementRejectedError.h"
@@ -370,7 +371,7 @@ TEST_F(RemotePrintStoreTest, UnwritableFileNamesTheFileAndTheReason) {
         query.FieldByName("ARQUIVO").SaveToFile(file);
         FAIL() << "the document was written";
     } catch (const FileWriteError& error) {
-        EXPECT_THAT(error.what(), HasSubstr(file.string()));
+        EXPECT_THAT(error.what(), HasSubstr(Utf8FromPath(file)));
         EXPECT_THAT(error.what(), HasSubstr(kMissingFolderReason));
     }
     EXPECT_TRUE(m_store.DBConexaoServidorMobile.Connected());

@@ -1,0 +1,116 @@
+// The agent's session with the shared MariaDB of dev/mariadb.sh (TLS only, a certificate from the
+// dev authority for 127.0.0.1 and localhost) through the Windows build's Connector/C, whose TLS is
+// Schannel: each mode opens only the sessions it should.
+#include "StoreFixture.h"
+#include "printing/ConnectionFailedError.h"
+#include "printing/DatabaseConnection.h"
+#include "printing/DatabaseQuery.h"
+
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <string>
+#include <windows.h>
+
+using testing::HasSubstr;
+
+namespace {
+
+const std::filesystem::path kTls = AGENT_DEV_TLS_DIR;
+
+// Wine's own ntdll exports its version; Windows' does not.
+bool UnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+struct Case {
+    const char* name;
+    DatabaseTls tls;
+    const char* host;
+    const char* caFile;  // under the TLS folder; empty: none
+    const char* failure; // what the refusal says; nullptr: the session opens
+};
+
+const Case kCases[] = {
+    {"right authority, identity", DatabaseTls::VerifyIdentity, "localhost", "ca.pem", nullptr},
+    // Schannel checks the chain and not the name: 127.0.0.1 is not among the certificate's DNS
+    // names, which is all Wine's name check reads.
+    {"right authority, chain only", DatabaseTls::VerifyCa, "127.0.0.1", "ca.pem", nullptr},
+    {"another authority, identity", DatabaseTls::VerifyIdentity, "localhost", "other-ca.pem",
+     "Falha de TLS"},
+    {"another authority, chain only", DatabaseTls::VerifyCa, "localhost", "other-ca.pem",
+     "Falha de TLS"},
+    {"another authority, encryption only", DatabaseTls::Required, "localhost", "other-ca.pem",
+     nullptr},
+    {"an authority file that is not there", DatabaseTls::VerifyIdentity, "localhost", "missing.pem",
+     "Falha de TLS"},
+    {"no authority file, chain only: Schannel would check nothing", DatabaseTls::VerifyCa,
+     "localhost", "", "junto com o nome do servidor"},
+    {"in the clear to a server that requires TLS", DatabaseTls::Off, "localhost", "",
+     "Access denied"},
+};
+
+class SchannelTlsTest : public StoreFixture {
+protected:
+    static ConnectionSettings SettingsFor(DatabaseTls tls, const char* host, const char* caFile) {
+        ConnectionSettings settings = ConnectionSettings::FromDeployment();
+        settings.tls = tls;
+        settings.host = host;
+        settings.caFile = *caFile == '\0' ? "" : (kTls / caFile).string();
+        return settings;
+    }
+
+    // The cipher the server sees on this session, read through the session itself.
+    static std::string ServerSideCipher(DatabaseConnection& connection) {
+        DatabaseQuery query(connection, "SELECT VARIABLE_VALUE AS CIFRA FROM "
+                                        "information_schema.SESSION_STATUS WHERE "
+                                        "VARIABLE_NAME = 'SSL_CIPHER'");
+        query.Open();
+        return query.Eof() ? "" : query.FieldByName("CIFRA").AsString();
+    }
+};
+
+TEST_F(SchannelTlsTest, EachModeOpensOnlyTheSessionsItShould) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        DatabaseConnection connection(SettingsFor(c.tls, c.host, c.caFile));
+        if (c.failure != nullptr) {
+            try {
+                connection.Open();
+                ADD_FAILURE() << "the session opened, with cipher '" << connection.TlsCipher()
+                              << "'";
+            } catch (const ConnectionFailedError& error) {
+                EXPECT_THAT(error.what(), HasSubstr(c.failure));
+            }
+            EXPECT_FALSE(connection.Connected());
+            continue;
+        }
+        ASSERT_NO_THROW(connection.Open());
+        // The server sees an encrypted session. Wine's Schannel does not name its cipher suite
+        // to the client (the library's name for it is empty), Windows' does.
+        EXPECT_NE(ServerSideCipher(connection), "");
+        if (!UnderWine()) {
+            EXPECT_NE(connection.TlsCipher(), "");
+        }
+        connection.Close();
+    }
+}
+
+// Without an authority file the identity mode leaves the chain to the Windows store, which lacks
+// the dev authority: Windows refuses the session. Wine's Schannel accepts a certificate it cannot
+// trust when no file is named, so this is for Windows only.
+TEST_F(SchannelTlsTest, WithoutAFileTheWindowsStoreDecides) {
+    if (UnderWine()) {
+        GTEST_SKIP() << "Wine accepts a certificate from an unknown authority when no authority "
+                        "file is named";
+    }
+    DatabaseConnection connection(SettingsFor(DatabaseTls::VerifyIdentity, "localhost", ""));
+    try {
+        connection.Open();
+        ADD_FAILURE() << "the session opened";
+    } catch (const ConnectionFailedError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("Falha de TLS"));
+    }
+}
+
+} // namespace
