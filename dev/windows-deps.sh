@@ -46,71 +46,76 @@ fetch_source() {
     (cd "$cache/source" && apt-get "${options[@]}" source --download-only -q "$1" >/dev/null 2>&1)
 }
 
-connector_c() {
-    local prefix="$cache/mariadb-connector-c" recipe=2
-    if [[ -f "$prefix/lib/mariadb/libmariadbclient.a" && "$(cat "$prefix/recipe" 2>/dev/null)" == "$recipe" ]]; then
-        echo "$prefix"
-        return
-    fi
-    compgen -G "$cache/source/mariadb_*.orig.tar.gz" >/dev/null || fetch_source mariadb
-    local tarball top
-    tarball=$(ls "$cache"/source/mariadb_*.orig.tar.gz | head -n 1)
-    # mariadb_X.Y.Z.orig.tar.gz holds mariadb-X.Y.Z/.
-    top=$(basename "$tarball" .orig.tar.gz)
-    top=${top/_/-}
-    rm -rf "$cache/build/connector-c" "$cache/src/$top/libmariadb"
-    mkdir -p "$cache/src" "$cache/build/connector-c"
-    tar -xzf "$tarball" -C "$cache/src" --wildcards "$top/libmariadb/*"
-    local certs="$cache/src/$top/libmariadb/libmariadb/secure/schannel_certs.c"
-    grep -q 'EngineConfig.cbSize = sizeof(EngineConfig);' "$certs"
-    sed -i 's/EngineConfig.cbSize = sizeof(EngineConfig);/EngineConfig.cbSize = offsetof(CERT_CHAIN_ENGINE_CONFIG, dwExclusiveFlags);/' "$certs"
-    cmake -G Ninja -S "$cache/src/$top/libmariadb" -B "$cache/build/connector-c" \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DWITH_SSL=SCHANNEL -DWITH_UNIT_TESTS=OFF \
-        -DWITH_CURL=OFF -DWITH_EXTERNAL_ZLIB=OFF -DCLIENT_PLUGIN_REMOTE_IO=OFF \
-        -DCLIENT_PLUGIN_CACHING_SHA2_PASSWORD=STATIC -DCLIENT_PLUGIN_SHA256_PASSWORD=STATIC \
-        -DCLIENT_PLUGIN_CLIENT_ED25519=STATIC -DCLIENT_PLUGIN_DIALOG=OFF \
-        -DCLIENT_PLUGIN_AUTH_GSSAPI_CLIENT=OFF >"$cache/build/connector-c.log" 2>&1
-    cmake --build "$cache/build/connector-c" >>"$cache/build/connector-c.log" 2>&1
-    rm -rf "$prefix"
-    cmake --install "$cache/build/connector-c" >>"$cache/build/connector-c.log" 2>&1
-    echo "$recipe" >"$prefix/recipe"
-    echo "$prefix"
-}
-
 # The newest source tarball of a package in the cache, fetched when there is none.
 source_tarball() {
     compgen -G "$cache/source/$1_*.orig.tar.*" >/dev/null || fetch_source "$1"
     ls "$cache"/source/"$1"_*.orig.tar.* | grep -v '\.asc$' | sort -V | tail -n 1
 }
 
-curl_lib() {
-    local prefix="$cache/curl" recipe=1
-    if [[ -f "$prefix/lib/libcurl.a" && "$(cat "$prefix/recipe" 2>/dev/null)" == "$recipe" ]]; then
-        echo "$prefix"
-        return
-    fi
-    local tarball top
-    tarball=$(source_tarball curl)
-    # curl_X.Y.Z.orig.tar.gz holds curl-X.Y.Z/.
-    top=$(basename "$tarball")
+# The top folder a Debian source tarball holds: name_X.Y.Z.orig.tar.gz holds name-X.Y.Z/.
+tarball_top() {
+    local top
+    top=$(basename "$1")
     top=${top%.orig.tar.*}
-    top=${top/_/-}
-    rm -rf "$cache/build/curl" "$cache/src/$top"
-    mkdir -p "$cache/src" "$cache/build/curl"
-    tar -xf "$tarball" -C "$cache/src"
-    cmake -G Ninja -S "$cache/src/$top" -B "$cache/build/curl" \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF \
-        -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DHTTP_ONLY=ON -DENABLE_UNICODE=ON \
-        -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF \
-        -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
-        -DCURL_DISABLE_LDAP=ON >"$cache/build/curl.log" 2>&1
-    cmake --build "$cache/build/curl" >>"$cache/build/curl.log" 2>&1
+    echo "${top/_/-}"
+}
+
+# built NAME RECIPE: whether the library NAME is installed in the cache by this recipe.
+built() {
+    [[ -f "$cache/$1/recipe" && "$(cat "$cache/$1/recipe")" == "$2" ]]
+}
+
+# cmake_install NAME RECIPE SOURCE [cmake options]: builds the CMake project in SOURCE for Windows
+# and installs it as the library NAME, with its log in $cache/build/NAME.log.
+cmake_install() {
+    local name=$1 recipe=$2 source=$3
+    shift 3
+    local build="$cache/build/$name" prefix="$cache/$name" log="$cache/build/$name.log"
+    rm -rf "$build"
+    mkdir -p "$build"
+    cmake -G Ninja -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$log" 2>&1
+    cmake --build "$build" >>"$log" 2>&1
     rm -rf "$prefix"
-    cmake --install "$cache/build/curl" >>"$cache/build/curl.log" 2>&1
+    cmake --install "$build" >>"$log" 2>&1
     echo "$recipe" >"$prefix/recipe"
-    echo "$prefix"
+}
+
+connector_c() {
+    local recipe=2 tarball top
+    if ! built mariadb-connector-c "$recipe"; then
+        tarball=$(source_tarball mariadb)
+        top=$(tarball_top "$tarball")
+        mkdir -p "$cache/src"
+        rm -rf "$cache/src/$top/libmariadb"
+        tar -xf "$tarball" -C "$cache/src" --wildcards "$top/libmariadb/*"
+        local certs="$cache/src/$top/libmariadb/libmariadb/secure/schannel_certs.c"
+        grep -q 'EngineConfig.cbSize = sizeof(EngineConfig);' "$certs"
+        sed -i 's/EngineConfig.cbSize = sizeof(EngineConfig);/EngineConfig.cbSize = offsetof(CERT_CHAIN_ENGINE_CONFIG, dwExclusiveFlags);/' "$certs"
+        cmake_install mariadb-connector-c "$recipe" "$cache/src/$top/libmariadb" \
+            -DWITH_SSL=SCHANNEL -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF -DWITH_EXTERNAL_ZLIB=OFF \
+            -DCLIENT_PLUGIN_REMOTE_IO=OFF -DCLIENT_PLUGIN_CACHING_SHA2_PASSWORD=STATIC \
+            -DCLIENT_PLUGIN_SHA256_PASSWORD=STATIC -DCLIENT_PLUGIN_CLIENT_ED25519=STATIC \
+            -DCLIENT_PLUGIN_DIALOG=OFF -DCLIENT_PLUGIN_AUTH_GSSAPI_CLIENT=OFF
+    fi
+    echo "$cache/mariadb-connector-c"
+}
+
+curl_lib() {
+    local recipe=1 tarball top
+    if ! built curl "$recipe"; then
+        tarball=$(source_tarball curl)
+        top=$(tarball_top "$tarball")
+        mkdir -p "$cache/src"
+        rm -rf "$cache/src/$top"
+        tar -xf "$tarball" -C "$cache/src"
+        cmake_install curl "$recipe" "$cache/src/$top" \
+            -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
+            -DHTTP_ONLY=ON -DENABLE_UNICODE=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
+            -DCURL_USE_LIBSSH2=OFF -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_ZLIB=OFF \
+            -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DCURL_DISABLE_LDAP=ON
+    fi
+    echo "$cache/curl"
 }
 
 nlohmann_json() {

@@ -2,7 +2,7 @@
 // dev authority for 127.0.0.1 and localhost) through the Windows build's Connector/C, whose TLS is
 // Schannel: each mode opens only the sessions it should.
 #include "StoreFixture.h"
-#include "printing/ConnectionFailedError.h"
+#include "TlsSessionChecks.h"
 #include "printing/DatabaseConnection.h"
 #include "printing/DatabaseQuery.h"
 
@@ -10,8 +10,6 @@
 #include <gmock/gmock.h>
 #include <string>
 #include <windows.h>
-
-using testing::HasSubstr;
 
 namespace {
 
@@ -59,15 +57,6 @@ protected:
         settings.caFile = *caFile == '\0' ? "" : (kTls / caFile).string();
         return settings;
     }
-
-    // The cipher the server sees on this session, read through the session itself.
-    static std::string ServerSideCipher(DatabaseConnection& connection) {
-        DatabaseQuery query(connection, "SELECT VARIABLE_VALUE AS CIFRA FROM "
-                                        "information_schema.SESSION_STATUS WHERE "
-                                        "VARIABLE_NAME = 'SSL_CIPHER'");
-        query.Open();
-        return query.Eof() ? "" : query.FieldByName("CIFRA").AsString();
-    }
 };
 
 TEST_F(SchannelTlsTest, EachModeOpensOnlyTheSessionsItShould) {
@@ -75,20 +64,13 @@ TEST_F(SchannelTlsTest, EachModeOpensOnlyTheSessionsItShould) {
         SCOPED_TRACE(c.name);
         DatabaseConnection connection(SettingsFor(c.tls, c.host, c.caFile));
         if (c.failure != nullptr) {
-            try {
-                connection.Open();
-                ADD_FAILURE() << "the session opened, with cipher '" << connection.TlsCipher()
-                              << "'";
-            } catch (const ConnectionFailedError& error) {
-                EXPECT_THAT(error.what(), HasSubstr(c.failure));
-            }
-            EXPECT_FALSE(connection.Connected());
+            ExpectRefused(connection, c.failure);
             continue;
         }
         ASSERT_NO_THROW(connection.Open());
         // The server sees an encrypted session. Wine's Schannel does not name its cipher suite
         // to the client (the library's name for it is empty), Windows' does.
-        EXPECT_NE(ServerSideCipher(connection), "");
+        EXPECT_THAT(ServerSideCipher(connection), testing::Not(testing::AnyOf("", "(no row)")));
         if (!UnderWine()) {
             EXPECT_NE(connection.TlsCipher(), "");
         }
@@ -105,12 +87,7 @@ TEST_F(SchannelTlsTest, WithoutAFileTheWindowsStoreDecides) {
                         "file is named";
     }
     DatabaseConnection connection(SettingsFor(DatabaseTls::VerifyIdentity, "localhost", ""));
-    try {
-        connection.Open();
-        ADD_FAILURE() << "the session opened";
-    } catch (const ConnectionFailedError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("Falha de TLS"));
-    }
+    ExpectRefused(connection, "Falha de TLS");
 }
 
 } // namespace

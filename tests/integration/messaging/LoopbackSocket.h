@@ -2,14 +2,19 @@
 
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 // A TCP socket on the loopback interface for the tests' servers, closed with the object. Built for
 // Linux and for Windows (one source file each).
 class LoopbackSocket {
 public:
     LoopbackSocket() = default;
-    LoopbackSocket(LoopbackSocket&& other) noexcept;
-    LoopbackSocket& operator=(LoopbackSocket&& other) noexcept;
+    LoopbackSocket(LoopbackSocket&& other) noexcept
+        : m_handle(std::exchange(other.m_handle, kNone)) {}
+    LoopbackSocket& operator=(LoopbackSocket&& other) noexcept {
+        std::swap(m_handle, other.m_handle);
+        return *this;
+    }
     LoopbackSocket(const LoopbackSocket&) = delete;
     LoopbackSocket& operator=(const LoopbackSocket&) = delete;
     ~LoopbackSocket();

@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
@@ -19,14 +18,6 @@ sockaddr_in Loopback(int port) {
 }
 
 } // namespace
-
-LoopbackSocket::LoopbackSocket(LoopbackSocket&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, kNone)) {}
-
-LoopbackSocket& LoopbackSocket::operator=(LoopbackSocket&& other) noexcept {
-    std::swap(m_handle, other.m_handle);
-    return *this;
-}
 
 LoopbackSocket::~LoopbackSocket() {
     if (m_handle != kNone) {

@@ -1,7 +1,6 @@
 #include "LoopbackSocket.h"
 
 #include <stdexcept>
-#include <utility>
 #include <winsock2.h>
 
 namespace {
@@ -28,14 +27,6 @@ SOCKET Handle(std::intptr_t handle) {
 }
 
 } // namespace
-
-LoopbackSocket::LoopbackSocket(LoopbackSocket&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, kNone)) {}
-
-LoopbackSocket& LoopbackSocket::operator=(LoopbackSocket&& other) noexcept {
-    std::swap(m_handle, other.m_handle);
-    return *this;
-}
 
 LoopbackSocket::~LoopbackSocket() {
     if (m_handle != kNone) {

@@ -3,7 +3,7 @@
 // private servers with another certificate or without TLS. The authorities and certificates are
 // the ones dev/mariadb.sh makes.
 #include "PrivateMariadb.h"
-#include "printing/ConnectionFailedError.h"
+#include "TlsSessionChecks.h"
 #include "printing/DatabaseConnection.h"
 #include "printing/DatabaseQuery.h"
 #include "support/ScopedEnvironment.h"
@@ -13,8 +13,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
-
-using testing::HasSubstr;
 
 namespace {
 
@@ -110,15 +108,6 @@ protected:
         return *slot;
     }
 
-    // The cipher the server sees on this session, read through the session itself.
-    static std::string ServerSideCipher(DatabaseConnection& connection) {
-        DatabaseQuery query(connection, "SELECT VARIABLE_VALUE AS CIFRA FROM "
-                                        "information_schema.SESSION_STATUS WHERE "
-                                        "VARIABLE_NAME = 'SSL_CIPHER'");
-        query.Open();
-        return query.Eof() ? "(no row)" : query.FieldByName("CIFRA").AsString();
-    }
-
     std::map<Server, std::unique_ptr<PrivateMariadb>> m_servers;
 };
 
@@ -131,14 +120,7 @@ TEST_F(DatabaseTlsTest, EachModeOpensOnlyTheSessionsItShould) {
         }
         DatabaseConnection connection(SettingsFor(c));
         if (c.failure != nullptr) {
-            try {
-                connection.Open();
-                ADD_FAILURE() << "the session opened, with cipher '" << connection.TlsCipher()
-                              << "'";
-            } catch (const ConnectionFailedError& error) {
-                EXPECT_THAT(error.what(), HasSubstr(c.failure));
-            }
-            EXPECT_FALSE(connection.Connected());
+            ExpectRefused(connection, c.failure);
             continue;
         }
         ASSERT_NO_THROW(connection.Open());
@@ -165,13 +147,7 @@ TEST_F(DatabaseTlsTest, AVerifiedModeWithoutAnyAuthorityIsRefused) {
         settings.tls = tls;
         settings.caFile.clear();
         DatabaseConnection connection(settings);
-        try {
-            connection.Open();
-            ADD_FAILURE() << "the session opened";
-        } catch (const ConnectionFailedError& error) {
-            EXPECT_THAT(error.what(), HasSubstr("não tem autoridades certificadoras"));
-        }
-        EXPECT_FALSE(connection.Connected());
+        ExpectRefused(connection, "não tem autoridades certificadoras");
     }
 }
 
