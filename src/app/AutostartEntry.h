@@ -1,13 +1,15 @@
 #pragma once
 
+#include "app/Autostart.h"
+
 #include <filesystem>
 #include <string>
 
-// The desktop's automatic start of the agent: an XDG autostart entry in the user's configuration,
-// $XDG_CONFIG_HOME/autostart (~/.config/autostart when the variable is unset or empty).
+// The Linux automatic start: an XDG autostart entry in the user's configuration,
+// $XDG_CONFIG_HOME/autostart (~/.config/autostart when the variable is unset or empty). Write
+// (declared with the other systems') writes Folder()/"<name>.desktop", creating the folder when
+// missing.
 namespace autostart {
-
-inline constexpr const char* kEntryName = "Servidor de impressão";
 
 // Set by the installed package's launcher to its own path: the launcher prepares the user's working
 // folder and starts the agent there, so log-in must start it too, not the bare program.
@@ -30,9 +32,5 @@ std::string EntryText(const std::filesystem::path& program);
 // The program path as an Exec= argument: quoted, with \ " ` $ escaped, when it holds a blank or a
 // reserved character; as it is otherwise. A percent sign is doubled either way.
 std::string ExecArgument(const std::string& program);
-
-// Writes Folder()/"<name>.desktop" for the program, creating the folder when missing and replacing
-// an entry that exists. Throws std::runtime_error naming the file when it cannot be written.
-void Write(const std::string& name, const std::filesystem::path& program);
 
 } // namespace autostart

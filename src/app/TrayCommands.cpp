@@ -1,6 +1,6 @@
 #include "app/TrayCommands.h"
 
-#include "app/AutostartEntry.h"
+#include "app/Autostart.h"
 #include "app/SettingsFile.h"
 #include "common/ApplicationControl.h"
 #include "common/CnpjPrompt.h"

@@ -19,11 +19,16 @@ public:
 
 private:
     void Set(const std::optional<std::string>& value) {
+#ifdef _WIN32
+        // Windows has no empty variables: an empty value removes it, as an unset one does.
+        ::_putenv_s(m_name, value ? value->c_str() : "");
+#else
         if (value) {
             ::setenv(m_name, value->c_str(), 1);
         } else {
             ::unsetenv(m_name);
         }
+#endif
     }
 
     const char* m_name;

@@ -6,12 +6,15 @@
 #include "platform/GuidGenerator.h"
 #include "printing/PrinterRegistry.h"
 #include "printing/RemotePrintStore.h"
+#include "support/LoopbackPort.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/ScopedEnvironment.h"
 #include "support/StartupFakes.h"
 #include "support/TemporaryDirectory.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 
@@ -78,4 +81,20 @@ struct TrayCommandsRig {
     RemotePrintStore store;
     PrinterRegistry registry;
     TrayCommands commands;
+};
+
+// A store whose server refuses every connection at once.
+inline ConnectionSettings Unreachable(const LoopbackPort& closedPort) {
+    ConnectionSettings settings = ConnectionSettings::FromDeployment();
+    settings.host = "127.0.0.1";
+    settings.port = closedPort.port();
+    settings.connectTimeout = std::chrono::seconds(1);
+    return settings;
+}
+
+// The tray commands on a rig whose database refuses connections.
+class TrayCommandsTest : public testing::Test {
+protected:
+    LoopbackPort m_closedPort{false};
+    TrayCommandsRig m_rig{Unreachable(m_closedPort)};
 };

@@ -1,0 +1,11 @@
+#include "app/Autostart.h"
+#include "platform/windows/StartupShortcut.h"
+
+namespace autostart {
+
+// A shell link "<name>.lnk" in the Startup folder, started in the program's folder.
+void Write(const std::string& name, const std::filesystem::path& program) {
+    WriteStartupShortcut(name, program, program.parent_path());
+}
+
+} // namespace autostart
