@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Cross-builds, once, the libraries the Windows build links that Debian does not ship for
 # mingw-w64, into a cache folder that later runs reuse (dev/run/windows-deps/<name>):
-#   mariadb-connector-c  MariaDB Connector/C from Debian's mariadb source package, static, TLS
+#   mariadb-connector-c  MariaDB Connector/C from Debian's mariadb source package (its libmariadb
+#                        folder, which Debian's patches do not touch), static, TLS
 #                        through Schannel, with the caching_sha2_password and sha256_password
 #                        login plugins built in (MySQL 8's default login needs the first).
 #                        Its chain engine for a CA file is set up with the Windows 7 layout of
 #                        CERT_CHAIN_ENGINE_CONFIG (the same fields, no dwExclusiveFlags), which
 #                        Windows takes as well and Wine's crypt32 takes alone: with the newer
 #                        layout Wine refuses every CA file ("Invalid parameter").
-#   curl                 libcurl from Debian's curl source package, static, HTTP and HTTPS only, TLS
-#                        through Schannel, Unicode (UTF-8 file names, such as a CA file's).
+#   curl                 libcurl from Debian's curl source package with Debian's patches (its
+#                        security fixes), static, HTTP and HTTPS only, TLS through Schannel,
+#                        Unicode (UTF-8 file names, such as a CA file's). dpkg-source unpacks it.
 #   nlohmann-json        the JSON header library, copied from Debian's own package (header only,
 #                        the same on both systems) so that no Linux include folder enters the build.
 # A library is rebuilt when its recipe here changes (the recipe number in its folder).
@@ -22,15 +24,26 @@ root=$(cd "$here/.." && pwd)
 cache=${AGENT_WINDOWS_DEPS:-$here/run/windows-deps}
 toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
 mkdir -p "$cache"
+trap 'echo "dev/windows-deps.sh: failed at line $LINENO; the build logs are in $cache/build" >&2' ERR
 
-# The first address this machine's apt sources give for Debian's main archive.
+# The first address this machine's apt sources give for Debian's main archive (one-line lists and
+# deb822 .sources files; either kind may be missing).
 mirror() {
+    local file lists=() sources=()
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [[ -f "$file" ]] && lists+=("$file")
+    done
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [[ -f "$file" ]] && sources+=("$file")
+    done
     {
-        cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-            awk '$1 == "deb" { sub(/\[[^]]*\] */, ""); if ($3 == "bookworm") print $2 }'
-        cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
-            awk '/^URIs:/ { uri = $2 } /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == "bookworm") print uri }'
-    } | head -n 1
+        if ((${#lists[@]} > 0)); then
+            awk '$1 == "deb" { sub(/\[[^]]*\] */, ""); if ($3 == "bookworm") print $2 }' "${lists[@]}"
+        fi
+        if ((${#sources[@]} > 0)); then
+            awk '/^URIs:/ { uri = $2 } /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == "bookworm") print uri }' "${sources[@]}"
+        fi
+    } | sed -n 1p
 }
 
 # fetch_source PACKAGE: the source package's files in $cache/source, through a private apt setup.
@@ -42,8 +55,10 @@ fetch_source() {
     echo "deb-src $url bookworm main" >"$apt/sources.list"
     local options=(-o "Dir::Etc::sourcelist=$apt/sources.list" -o "Dir::Etc::sourceparts=-"
         -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
-    apt-get "${options[@]}" update -q >/dev/null
-    (cd "$cache/source" && apt-get "${options[@]}" source --download-only -q "$1" >/dev/null 2>&1)
+    mkdir -p "$cache/build"
+    local log="$cache/build/fetch-$1.log"
+    apt-get "${options[@]}" update -q >"$log" 2>&1
+    (cd "$cache/source" && apt-get "${options[@]}" source --download-only -q "$1" >>"$log" 2>&1)
 }
 
 # The newest source tarball of a package in the cache, fetched when there is none.
@@ -102,14 +117,17 @@ connector_c() {
 }
 
 curl_lib() {
-    local recipe=1 tarball top
+    local recipe=2 dsc tree="$cache/src/curl"
     if ! built curl "$recipe"; then
-        tarball=$(source_tarball curl)
-        top=$(tarball_top "$tarball")
-        mkdir -p "$cache/src"
-        rm -rf "$cache/src/$top"
-        tar -xf "$tarball" -C "$cache/src"
-        cmake_install curl "$recipe" "$cache/src/$top" \
+        source_tarball curl >/dev/null # fetches the source package when missing
+        # Unpacked with Debian's patches applied: the security fixes of the stable release. apt
+        # checked the files against the archive's signed index; dpkg-source checks them against
+        # the .dsc (and says it has no key for the .dsc's own signature).
+        dsc=$(ls "$cache"/source/curl_*.dsc | sort -V | tail -n 1)
+        mkdir -p "$cache/src" "$cache/build"
+        rm -rf "$tree"
+        dpkg-source -x "$dsc" "$tree" >"$cache/build/curl-unpack.log" 2>&1
+        cmake_install curl "$recipe" "$tree" \
             -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
             -DHTTP_ONLY=ON -DENABLE_UNICODE=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
             -DCURL_USE_LIBSSH2=OFF -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_ZLIB=OFF \
