@@ -1,24 +1,14 @@
 #pragma once
 
+#include "app/Agent.h"
 #include "app/RemoteEndpoints.h"
-#include "app/TrayCommands.h"
 #include "common/ApplicationControl.h"
 #include "common/CnpjPrompt.h"
 #include "common/MessageBoxes.h"
 #include "common/TParametros.h"
 #include "messaging/TFalavix.h"
-#include "platform/Clock.h"
 #include "platform/ComputerName.h"
-#include "platform/linux/CupsPrintSystem.h"
-#include "platform/linux/LibuuidGuidGenerator.h"
-#include "platform/linux/PosixProgramLauncher.h"
-#include "platform/linux/ProcProcessTable.h"
-#include "platform/linux/ThreadSleeper.h"
-#include "platform/linux/X11WindowCloser.h"
-#include "printing/ConnectivityProbe.h"
-#include "printing/PrintJobPoller.h"
-#include "printing/PrinterRegistry.h"
-#include "printing/RemotePrintStore.h"
+#include "platform/SystemServices.h"
 #include "ui/NoticeColumn.h"
 #include "ui/NoticeManager.h"
 #include "ui/QtPollTimer.h"
@@ -32,8 +22,9 @@ class QMenu;
 class QSystemTrayIcon;
 class QTimer;
 
-// The agent's main window. It is never shown: it owns the tray icon with its menu and the poll
-// timer, and its creation runs the start-up sequence (FormCreate).
+// The agent's main window under Qt. It is never shown: it owns the tray icon with its menu, the
+// poll timer and the notices, and forwards their events to the agent; its creation starts the
+// agent (FormCreate).
 class TForm1 : public QObject {
     Q_OBJECT
 public:
@@ -49,24 +40,12 @@ public:
     QTimer& TimerEnviaMsg() { return *m_timerEnviaMsg; }
     QSystemTrayIcon& TrayIcon1() { return *m_trayIcon1; }
     QMenu& PopupMenu1() { return *m_popupMenu1; }
-    TFalavix& Falavix11() { return m_falavix11; }
+    TFalavix& Falavix11() { return m_agent->Falavix11(); }
     NoticeManager& Alerta() { return m_alerta; }
     NoticeManager& AlertaErro() { return m_alertaErro; }
 
 private:
     void CreateComponents();
-    void FormCreate();
-    void ReportNoNotificationArea();
-    void TimerEnviaMsgTimer();
-    // Connects a menu item to its command; whatever the command raises ends in the default error
-    // report.
-    void connectItem(const char* name, void (TrayCommands::*command)());
-
-    TParametros& m_parametros;
-    CnpjPrompt& m_cnpjPrompt;
-    MessageBoxes& m_boxes;
-    const ComputerName& m_computerName;
-    ApplicationControl& m_application;
 
     QTimer* m_timerEnviaMsg = nullptr;
     std::unique_ptr<QMenu> m_popupMenu1; // a widget: it cannot be a child of this QObject
@@ -75,24 +54,9 @@ private:
     NoticeColumn m_noticeColumn;
     NoticeManager m_alerta{NoticeStyle::Success(), m_noticeColumn};
     NoticeManager m_alertaErro{NoticeStyle::Failure(), m_noticeColumn};
-
-    // The remote database, the probe and the operating system's printing services the poll
-    // cycle works with.
-    RemoteEndpoints m_endpoints;
-    RemotePrintStore m_store;
-    CupsPrintSystem m_printSystem;
-    PosixProgramLauncher m_launcher;
-    X11WindowCloser m_windowCloser;
-    ProcProcessTable m_processTable;
-    ThreadSleeper m_sleeper;
-    SteadyClock m_clock;
-    LibuuidGuidGenerator m_guids;
-    PrinterRegistry m_registry;
     std::unique_ptr<QtPollTimer> m_pollTimer;
-    std::unique_ptr<PrintJobPoller> m_poller;
-    std::unique_ptr<TrayCommands> m_commands;
-    // The messaging gateway client: user and queue 0, no token; no flow of the agent uses it.
-    TFalavix m_falavix11;
+    SystemServices m_system;
+    std::unique_ptr<Agent> m_agent;
 
     // Scratch fields of the scramble pair; each call leaves them empty.
     QString FEncriptar;

@@ -1,0 +1,86 @@
+#include "app/Agent.h"
+
+#include "DeploymentValues.h"
+#include "app/OnlineStartup.h"
+#include "app/StartupSequence.h"
+#include "common/ErrorLog.h"
+#include "common/ErrorReport.h"
+#include "common/MessageTexts.h"
+
+#include <cstdio>
+
+namespace {
+constexpr int kPollIntervalMs = 1000;
+}
+
+AgentServices ServicesOf(SystemServices& system) {
+    return {PrintServices{system.Printers(), system.Launcher(), system.Windows(),
+                          system.Processes(), system.Waits(), system.Time(),
+                          system.SumatraCounterpart()},
+            system.Guids()};
+}
+
+Agent::Agent(TParametros& parametros, const ComputerName& computerName, OperatorSide side,
+             AgentServices services, RemoteEndpoints endpoints,
+             std::filesystem::path programToStart)
+    : m_parametros(parametros), m_computerName(computerName), m_side(side),
+      m_endpoints(std::move(endpoints)), m_store(m_endpoints.database),
+      m_registry(m_store, m_parametros, services.print.printSystem, services.guids),
+      m_poller(m_parametros, m_side.pollTimer, m_endpoints.probe, m_store, services.print,
+               m_side.alerta, m_side.alertaErro),
+      m_commands(m_parametros, m_side.boxes, m_side.cnpjPrompt, m_side.application,
+                 m_side.pollTimer, m_side.alertaErro, m_store, m_registry,
+                 std::move(programToStart)) {
+    m_side.pollTimer.SetInterval(kPollIntervalMs);
+    m_falavix11.SetUrl(std::string(deployment::kGatewayUrl) + "/api/messages/send");
+}
+
+void Agent::Start() noexcept {
+    // An error that leaves the start-up handler ends in the default error report; the window is
+    // created all the same and the agent stays in the tray.
+    RunReportingErrors(m_side.boxes, [this] {
+        StartupSequence startup(m_parametros, m_side.boxes, m_side.cnpjPrompt, m_computerName,
+                                m_side.application);
+        if (!startup.LoadSettingsAndIdentity() || m_side.application.Terminated()) {
+            return;
+        }
+        OnlineStartup(m_endpoints.probe, m_registry, m_side.pollTimer, m_side.boxes,
+                      m_side.application)
+            .Run();
+    });
+}
+
+void Agent::OnPollTimer() noexcept {
+    RunReportingErrors(m_side.boxes, [this] { m_poller.TimerEnviaMsgTimer(); });
+}
+
+void Agent::OnMenuCommand(TrayCommand command) noexcept {
+    RunReportingErrors(m_side.boxes, [this, command] {
+        switch (command) {
+        case TrayCommand::C1:
+            m_commands.C1Click();
+            break;
+        case TrayCommand::A1:
+            m_commands.A1Click();
+            break;
+        case TrayCommand::l1:
+            m_commands.l1Click();
+            break;
+        case TrayCommand::L2:
+            m_commands.L2Click();
+            break;
+        case TrayCommand::S1:
+            m_commands.S1Click();
+            break;
+        }
+    });
+}
+
+void Agent::ReportNoNotificationArea() noexcept {
+    std::fprintf(stderr, "%s\n", texts::kNoNotificationArea);
+    try {
+        RegistrarErro(texts::kNoNotificationArea);
+    } catch (const std::exception&) {
+        // Standard error has it already.
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/RemoteEndpoints.h"
+#include "app/TrayCommands.h"
+#include "app/TrayMenu.h"
+#include "common/ApplicationControl.h"
+#include "common/CnpjPrompt.h"
+#include "common/MessageBoxes.h"
+#include "common/Notices.h"
+#include "common/PollTimer.h"
+#include "common/TParametros.h"
+#include "messaging/TFalavix.h"
+#include "platform/ComputerName.h"
+#include "platform/GuidGenerator.h"
+#include "platform/SystemServices.h"
+#include "printing/PrintJobPoller.h"
+#include "printing/PrinterRegistry.h"
+#include "printing/RemotePrintStore.h"
+
+#include <filesystem>
+
+// What the main window of a user interface (Qt or Win32) gives the agent: its boxes, dialog,
+// application object, poll timer and the two notice managers.
+struct OperatorSide {
+    MessageBoxes& boxes;
+    CnpjPrompt& cnpjPrompt;
+    ApplicationControl& application;
+    PollTimer& pollTimer;
+    Notices& alerta;
+    Notices& alertaErro;
+};
+
+// The operating system's services the agent works with: the platform's own (SystemServices), or
+// stand-ins in tests.
+struct AgentServices {
+    PrintServices print;
+    GuidGenerator& guids;
+};
+
+// The platform's own services, as the agent takes them.
+AgentServices ServicesOf(SystemServices& system);
+
+// The objects a running agent is made of, composed in one place that no toolkit owns: the store,
+// the printer registry, the poll cycle, the tray commands and the messaging client, over the
+// operating system's services. The main window adds its widgets and forwards its events here;
+// every event handler ends an error it raises in the default error report.
+class Agent {
+public:
+    // programToStart: what "Criar atalho" makes log-in start.
+    Agent(TParametros& parametros, const ComputerName& computerName, OperatorSide side,
+          AgentServices services, RemoteEndpoints endpoints, std::filesystem::path programToStart);
+    Agent(const Agent&) = delete;
+    Agent& operator=(const Agent&) = delete;
+
+    // The main window's creation: the settings and the computer's identity, then the online
+    // start-up (printers published, polling begun).
+    void Start() noexcept;
+    // A tick of the poll timer.
+    void OnPollTimer() noexcept;
+    // A click on one of the tray menu's commands.
+    void OnMenuCommand(TrayCommand command) noexcept;
+    // The desktop has no notification area: the agent runs unseen, so the fact goes to standard
+    // error and the log.
+    void ReportNoNotificationArea() noexcept;
+
+    TFalavix& Falavix11() { return m_falavix11; }
+
+private:
+    TParametros& m_parametros;
+    const ComputerName& m_computerName;
+    OperatorSide m_side;
+    RemoteEndpoints m_endpoints;
+    RemotePrintStore m_store;
+    PrinterRegistry m_registry;
+    PrintJobPoller m_poller;
+    TrayCommands m_commands;
+    // The messaging gateway client: user and queue 0, no token; no flow of the agent uses it.
+    TFalavix m_falavix11;
+};

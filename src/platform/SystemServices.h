@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/GuidGenerator.h"
+#include "platform/PrintSystem.h"
+#include "platform/ProcessTable.h"
+#include "platform/ProgramLauncher.h"
+#include "platform/Sleeper.h"
+#include "platform/WindowCloser.h"
+
+#include <memory>
+
+// The operating system's services a running agent uses, the platform's own (one source file
+// each): what the poll cycle prints and waits with, and what names the published printers.
+class SystemServices {
+public:
+    SystemServices();
+    SystemServices(const SystemServices&) = delete;
+    SystemServices& operator=(const SystemServices&) = delete;
+    ~SystemServices();
+
+    PrintSystem& Printers();
+    ProgramLauncher& Launcher();
+    WindowCloser& Windows();
+    ProcessTable& Processes();
+    Sleeper& Waits();
+    const Clock& Time() const;
+    GuidGenerator& Guids();
+    // Whether a working folder without SumatraPDF.exe prints through the print system instead
+    // (Linux, where no such program runs) or fails as the program missing (Windows).
+    bool SumatraCounterpart() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};

@@ -1,0 +1,177 @@
+// The agent as a user interface drives it: each event the main window forwards reaches its
+// handler, and whatever a handler raises ends in the default error report. The database refuses
+// every connection, so each handler's error path shows; the operating system is stood in for.
+#include "app/Agent.h"
+
+#include "PlatformFakes.h"
+#include "common/IniFile.h"
+#include "common/MessageTexts.h"
+#include "support/FileContent.h"
+#include "support/LoopbackPort.h"
+#include "support/RecordingMessageBoxes.h"
+#include "support/StartupFakes.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+class SequentialGuids : public GuidGenerator {
+public:
+    std::optional<Bytes> Generate() override {
+        Bytes bytes{};
+        bytes[15] = static_cast<std::uint8_t>(++m_count);
+        return bytes;
+    }
+
+private:
+    unsigned m_count = 0;
+};
+
+class AgentTest : public testing::Test {
+protected:
+    AgentTest() {
+        std::filesystem::create_directory(work.path() / "LOG");
+        WriteFileBytes(work.path() / "App.ini", "[PARAMETROS]\r\nCNPJ=11222333000181\r\n");
+        // A value the agent must replace: its poll interval is one second from the start.
+        timer.SetInterval(5000);
+    }
+
+    std::unique_ptr<Agent> MakeAgent(unsigned probePort) {
+        RemoteEndpoints endpoints;
+        endpoints.database.host = "127.0.0.1";
+        endpoints.database.port = refusingDatabase.port();
+        endpoints.database.connectTimeout = std::chrono::seconds(1);
+        endpoints.probe = ConnectivityProbe("127.0.0.1", probePort);
+        return std::make_unique<Agent>(
+            parametros, computerName,
+            OperatorSide{boxes, prompt, application, timer, alerta, alertaErro},
+            AgentServices{
+                PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false},
+                guids},
+            std::move(endpoints), work.path() / "servidor-impressao");
+    }
+
+    TemporaryDirectory work;
+    ScopedCurrentDirectory cwd{work.path()};
+    LoopbackPort refusingDatabase{false};
+    LoopbackPort probeEndpoint{true};
+    LoopbackPort closedProbe{false};
+    TParametros parametros;
+    FixedComputerName computerName;
+    RecordingMessageBoxes boxes;
+    ScriptedCnpjPrompt prompt;
+    RecordingApplication application;
+    Journal journal;
+    RecordingTimer timer{journal};
+    RecordingNotices alerta{journal, "alerta"};
+    RecordingNotices alertaErro{journal, "alertaErro"};
+    FakePrintSystem printSystem{journal};
+    RecordingLauncher launcher{journal};
+    RecordingWindowCloser windows{journal};
+    FakeProcessTable processes{journal};
+    RecordingSleeper sleeper{journal};
+    FakeClock clock;
+    SequentialGuids guids;
+};
+
+TEST_F(AgentTest, StartReadsTheSettingsThenGoesOnlineOrEnds) {
+    struct Case {
+        const char* name;
+        bool online;
+        bool terminated;
+        const char* box; // the one box shown, its start
+    };
+    const Case cases[] = {
+        {"no internet: the box, then the end", false, true, texts::kNoInternetEnd},
+        {"online, the database refusing: the default error report, the agent stays", true, false,
+         "error: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        application.terminations = 0;
+        auto agent = MakeAgent(c.online ? probeEndpoint.port() : closedProbe.port());
+        EXPECT_EQ(timer.Interval(), 1000);
+
+        agent->Start();
+
+        EXPECT_EQ(parametros.CNPJ, "11222333000181");
+        EXPECT_EQ(parametros.Computador, "CAIXA-01");
+        ASSERT_EQ(boxes.shown.size(), 1u) << testing::PrintToString(boxes.shown);
+        EXPECT_THAT(boxes.shown[0], testing::StartsWith(c.box));
+        if (c.online) {
+            EXPECT_THAT(boxes.shown[0], HasSubstr("Can't connect"));
+        }
+        EXPECT_EQ(application.Terminated(), c.terminated);
+        EXPECT_FALSE(timer.Enabled()) << "no polling without the printers registered";
+    }
+}
+
+// Each menu command reaches its own handler; what a handler raises ends in the default error
+// report, and the clearing commands report on their own error path instead.
+TEST_F(AgentTest, EachMenuCommandReachesItsHandler) {
+    struct Case {
+        TrayCommand command;
+        int showings;                          // of the CNPJ dialog
+        std::vector<std::string> errorNotices; // captions
+        const char* box;                       // the one box's start, or nullptr for none
+    };
+    const Case cases[] = {
+        {TrayCommand::A1, 1, {}, nullptr},
+        {TrayCommand::l1, 0, {texts::kClearQueueFailedCaption}, nullptr},
+        {TrayCommand::L2, 0, {texts::kClearPrintersFailedCaption}, nullptr},
+        {TrayCommand::S1, 0, {}, "error: "},
+    };
+    auto agent = MakeAgent(probeEndpoint.port());
+    agent->Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.command));
+        boxes.shown.clear();
+        alertaErro.shown.clear();
+        prompt.showings = 0;
+
+        agent->OnMenuCommand(c.command);
+
+        EXPECT_EQ(prompt.showings, c.showings);
+        std::vector<std::string> captions;
+        for (const Notice& notice : alertaErro.shown) {
+            captions.push_back(notice.caption);
+        }
+        EXPECT_EQ(captions, c.errorNotices);
+        if (c.box == nullptr) {
+            EXPECT_THAT(boxes.shown, IsEmpty());
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_THAT(boxes.shown[0], testing::StartsWith(c.box));
+        }
+        EXPECT_FALSE(application.Terminated()) << "Fechar API ends only once its rows are gone";
+    }
+}
+
+// A poll tick whose database refuses takes the poller's error path: the error notice and the log
+// line, the timer back on at one second, and no box.
+TEST_F(AgentTest, APollTickWithTheDatabaseDownTakesTheErrorPath) {
+    auto agent = MakeAgent(probeEndpoint.port());
+    parametros.CNPJ = "11222333000181";
+    parametros.Computador = "CAIXA-01";
+    timer.SetEnabled(true);
+    journal.clear();
+
+    agent->OnPollTimer();
+
+    ASSERT_EQ(alertaErro.shown.size(), 1u);
+    EXPECT_THAT(alertaErro.shown[0].text, HasSubstr("Can't connect"));
+    EXPECT_EQ(ReadFileBytes(work.path() / "LOG" / "AppErro.txt"),
+              "Erro -> " + alertaErro.shown[0].text + "\r\n");
+    EXPECT_THAT(boxes.shown, IsEmpty());
+    EXPECT_THAT(journal, ElementsAre("timer off", "timer on 1000",
+                                     "alertaErro " + alertaErro.shown[0].caption));
+}
+
+} // namespace
