@@ -5,7 +5,8 @@
 #include <algorithm>
 
 NoticeManager::NoticeManager(const NoticeStyle& style, NoticeColumn& column, QObject* parent)
-    : QObject(parent), m_style(style), m_column(column) {}
+    : QObject(parent), m_style(style), m_column(column),
+      m_queue(MaxCount(), style.collapsesRepeats) {}
 
 NoticeManager::~NoticeManager() {
     for (const auto& notice : m_shown) {
@@ -23,24 +24,17 @@ std::vector<NoticeWindow*> NoticeManager::Shown() const {
 }
 
 void NoticeManager::Show(const std::string& caption, const std::string& text) {
-    const QString captionText = QString::fromStdString(caption);
-    const QString bodyText = QString::fromStdString(text);
-    if (m_shown.size() < static_cast<std::size_t>(MaxCount())) {
-        Present(captionText, bodyText);
-        return;
+    if (m_queue.Admit(caption, text)) {
+        Present(caption, text);
     }
-    const std::pair<QString, QString> notice(captionText, bodyText);
-    if (m_style.collapsesRepeats &&
-        std::find(m_queue.begin(), m_queue.end(), notice) != m_queue.end()) {
-        return;
-    }
-    m_queue.push_back(notice);
 }
 
-void NoticeManager::Present(const QString& caption, const QString& text) {
+void NoticeManager::Present(const std::string& caption, const std::string& text) {
     // Top-level windows have no parent widget; the manager owns them.
-    auto* notice =
-        m_shown.emplace_back(std::make_unique<NoticeWindow>(caption, text, m_style)).get();
+    auto* notice = m_shown
+                       .emplace_back(std::make_unique<NoticeWindow>(
+                           QString::fromStdString(caption), QString::fromStdString(text), m_style))
+                       .get();
     // Queued, so that a closing notice is off the screen before a waiting one takes its place.
     connect(notice, &NoticeWindow::closed, this, &NoticeManager::OnClosed, Qt::QueuedConnection);
     m_column.Add(notice);
@@ -57,9 +51,7 @@ void NoticeManager::OnClosed(NoticeWindow* notice) {
     it->release()->deleteLater();
     m_shown.erase(it);
     m_column.Remove(notice);
-    if (!m_queue.empty()) {
-        const auto [caption, text] = m_queue.front();
-        m_queue.pop_front();
-        Present(caption, text);
+    if (const auto next = m_queue.Release()) {
+        Present(next->caption, next->text);
     }
 }

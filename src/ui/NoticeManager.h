@@ -1,12 +1,11 @@
 #pragma once
 
+#include "common/NoticeQueue.h"
 #include "common/Notices.h"
 #include "ui/NoticeWindow.h"
 
 #include <QObject>
-#include <deque>
 #include <memory>
-#include <utility>
 #include <vector>
 
 class NoticeColumn;
@@ -27,17 +26,17 @@ public:
     static constexpr int MaxCount() { return 3; }
 
     std::vector<NoticeWindow*> Shown() const;
-    std::size_t Queued() const { return m_queue.size(); }
+    std::size_t Queued() const { return m_queue.Queued(); }
 
 signals:
     void noticeShown(NoticeWindow* notice);
 
 private:
-    void Present(const QString& caption, const QString& text);
+    void Present(const std::string& caption, const std::string& text);
     void OnClosed(NoticeWindow* notice);
 
     NoticeStyle m_style;
     NoticeColumn& m_column;
     std::vector<std::unique_ptr<NoticeWindow>> m_shown; // in the order they appeared
-    std::deque<std::pair<QString, QString>> m_queue;
+    NoticeQueue m_queue;
 };

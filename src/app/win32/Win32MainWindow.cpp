@@ -1,0 +1,163 @@
+#include "app/win32/Win32MainWindow.h"
+
+#include "common/MessageTexts.h"
+#include "platform/windows/Wide.h"
+
+#include <shellapi.h>
+#include <stdexcept>
+
+namespace {
+
+constexpr const wchar_t* kClassName = L"ServidorImpressaoTForm1";
+constexpr UINT kTrayIconId = 1;
+
+// The window class, registered once per process.
+void RegisterClassOnce(WNDPROC procedure) {
+    static const bool registered = [procedure] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = procedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = kClassName;
+        return RegisterClassExW(&windowClass) != 0;
+    }();
+    if (!registered) {
+        throw std::runtime_error("the main window's class cannot be registered");
+    }
+}
+
+NOTIFYICONDATAW TrayIconData(HWND window) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = kTrayIconId;
+    return data;
+}
+
+} // namespace
+
+Win32MainWindow::Win32MainWindow(TParametros& parametros, CnpjPrompt& cnpjPrompt,
+                                 MessageBoxes& boxes, const ComputerName& computerName,
+                                 ApplicationControl& application, std::filesystem::path program,
+                                 RemoteEndpoints endpoints)
+    : m_application(application),
+      // Explorer announces a restart with this message; the icon must then be added again.
+      m_taskbarCreated(RegisterWindowMessageW(L"TaskbarCreated")) {
+    RegisterClassOnce(&Win32MainWindow::Procedure);
+    // A top-level window that is never shown: a message-only window would not hear Explorer's
+    // broadcast nor the session's end.
+    m_window.reset(CreateWindowExW(0, kClassName, WideFromUtf8(texts::kApplicationTitle).c_str(),
+                                   WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                                   GetModuleHandleW(nullptr), this));
+    if (!m_window) {
+        throw std::runtime_error("the main window cannot be created");
+    }
+    m_agent = std::make_unique<Agent>(
+        parametros, computerName,
+        OperatorSide{boxes, cnpjPrompt, application, m_timer, m_alerta, m_alertaErro},
+        ServicesOf(m_system), std::move(endpoints), std::move(program));
+    // Without a notification area the agent runs unseen: say so where an administrator looks. It
+    // keeps polling and printing, and the icon is added when Explorer announces itself.
+    if (!AddTrayIcon()) {
+        m_agent->ReportNoNotificationArea();
+    }
+    m_agent->Start();
+}
+
+Win32MainWindow::~Win32MainWindow() {
+    if (m_trayIconShown) {
+        NOTIFYICONDATAW data = TrayIconData(m_window.get());
+        Shell_NotifyIconW(NIM_DELETE, &data);
+    }
+}
+
+bool Win32MainWindow::AddTrayIcon() {
+    NOTIFYICONDATAW data = TrayIconData(m_window.get());
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = kTrayMessage;
+    data.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    if (data.hIcon == nullptr) { // no icon of its own: Windows' application icon
+        data.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
+    }
+    const std::wstring tip = WideFromUtf8(texts::kApplicationTitle);
+    tip.copy(data.szTip, std::size(data.szTip) - 1);
+    m_trayIconShown = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+    return m_trayIconShown;
+}
+
+HMENU Win32MainWindow::MakePopupMenu() {
+    HMENU menu = CreatePopupMenu();
+    UINT command = kFirstCommand;
+    for (const TrayMenuEntry& entry : kTrayMenu) {
+        if (entry.caption == nullptr) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        } else {
+            AppendMenuW(menu, MF_STRING, command, WideFromUtf8(entry.caption).c_str());
+        }
+        ++command;
+    }
+    return menu;
+}
+
+void Win32MainWindow::ShowPopupMenu() {
+    HMENU menu = MakePopupMenu();
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    // The menu closes when the operator clicks elsewhere only if its owner is in the foreground.
+    SetForegroundWindow(m_window.get());
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, cursor.x, cursor.y, 0, m_window.get(),
+                   nullptr);
+    PostMessageW(m_window.get(), WM_NULL, 0, 0);
+    DestroyMenu(menu);
+}
+
+LRESULT CALLBACK Win32MainWindow::Procedure(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) noexcept {
+    if (message == WM_NCCREATE) {
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr || self->m_window.get() != window) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return self->Handle(message, wParam, lParam);
+}
+
+LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND window = m_window.get();
+    if (message == m_taskbarCreated) {
+        AddTrayIcon();
+        return 0;
+    }
+    switch (message) {
+    case kTrayMessage:
+        if (LOWORD(lParam) == WM_RBUTTONUP || LOWORD(lParam) == WM_CONTEXTMENU) {
+            ShowPopupMenu();
+        }
+        return 0;
+    case WM_COMMAND: {
+        const UINT command = LOWORD(wParam);
+        if (command >= kFirstCommand && command < kFirstCommand + kTrayMenu.size()) {
+            const TrayMenuEntry& entry = kTrayMenu[command - kFirstCommand];
+            if (entry.caption != nullptr) {
+                m_agent->OnMenuCommand(entry.command);
+            }
+        }
+        return 0;
+    }
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam != FALSE) {
+            m_application.Terminate();
+        }
+        return 0;
+    case WM_CLOSE:
+        // Only "Fechar API" and the session's end close the agent.
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/Agent.h"
+#include "app/RemoteEndpoints.h"
+#include "common/ApplicationControl.h"
+#include "common/CnpjPrompt.h"
+#include "common/MessageBoxes.h"
+#include "common/TParametros.h"
+#include "platform/ComputerName.h"
+#include "platform/SystemServices.h"
+#include "ui/win32/Win32NoticeColumn.h"
+#include "ui/win32/Win32NoticeHandles.h"
+#include "ui/win32/Win32NoticeManager.h"
+#include "ui/win32/Win32PollTimer.h"
+
+#include <filesystem>
+#include <memory>
+#include <windows.h>
+
+// The agent's main window under Win32. It is never shown: it owns the tray icon with its popup
+// menu, the poll timer and the notices, and forwards their events to the agent; its creation
+// starts the agent (FormCreate). Log-off ends the agent through WM_ENDSESSION.
+class Win32MainWindow {
+public:
+    // The tray icon's messages, and the first menu item's command identifier (the others follow
+    // in the menu's order).
+    static constexpr UINT kTrayMessage = WM_APP + 1;
+    static constexpr UINT kFirstCommand = 100;
+
+    Win32MainWindow(TParametros& parametros, CnpjPrompt& cnpjPrompt, MessageBoxes& boxes,
+                    const ComputerName& computerName, ApplicationControl& application,
+                    std::filesystem::path program, RemoteEndpoints endpoints = {});
+    Win32MainWindow(const Win32MainWindow&) = delete;
+    Win32MainWindow& operator=(const Win32MainWindow&) = delete;
+    ~Win32MainWindow();
+
+    HWND Handle() const { return m_window.get(); }
+    Win32PollTimer& TimerEnviaMsg() { return m_timer; }
+    Win32NoticeManager& Alerta() { return m_alerta; }
+    Win32NoticeManager& AlertaErro() { return m_alertaErro; }
+    TFalavix& Falavix11() { return m_agent->Falavix11(); }
+    // Whether the tray icon is in the notification area.
+    bool TrayIconShown() const { return m_trayIconShown; }
+    // The popup menu as the tray icon shows it, made anew for each showing.
+    static HMENU MakePopupMenu();
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam,
+                                      LPARAM lParam) noexcept;
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    bool AddTrayIcon();
+    void ShowPopupMenu();
+
+    ApplicationControl& m_application;
+    UniqueWindow m_window;
+    UINT m_taskbarCreated;
+    bool m_trayIconShown = false;
+    Win32NoticeColumn m_noticeColumn;
+    Win32NoticeManager m_alerta{Win32NoticeStyle::Success(), m_noticeColumn};
+    Win32NoticeManager m_alertaErro{Win32NoticeStyle::Failure(), m_noticeColumn};
+    Win32PollTimer m_timer{[this] { m_agent->OnPollTimer(); }};
+    SystemServices m_system;
+    std::unique_ptr<Agent> m_agent;
+};

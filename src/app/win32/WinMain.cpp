@@ -1,0 +1,58 @@
+// Process entry of the print agent on Windows: no window is shown; the agent lives in the
+// notification area.
+#include "app/win32/Win32ApplicationControl.h"
+#include "app/win32/Win32MainWindow.h"
+#include "platform/windows/WinComputerName.h"
+#include "ui/win32/Win32CnpjDialog.h"
+#include "ui/win32/Win32ConnectionLostDialog.h"
+#include "ui/win32/Win32MessageBoxes.h"
+
+#include <filesystem>
+#include <string>
+#include <windows.h>
+
+namespace {
+
+// The running program's path, whatever its length.
+std::filesystem::path RunningProgram() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    Win32ApplicationControl application;
+    Win32MessageBoxes boxes;
+    WinComputerName computerName;
+    TParametros parametros;
+
+    // Created in this order, none shown: the CNPJ dialog must exist before the main window's
+    // start-up may show it; the connection-lost dialog stays hidden.
+    Win32CnpjDialog form2(boxes);
+    Win32ConnectionLostDialog frmConexaoPerdida(application);
+    Win32MainWindow form1(parametros, form2, boxes, computerName, application, RunningProgram());
+
+    // A fatal start-up condition has already shown its message: the loop never starts.
+    if (application.Terminated()) {
+        return 0;
+    }
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (frmConexaoPerdida.IsVisible() &&
+            IsDialogMessageW(frmConexaoPerdida.Window(), &message)) {
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}

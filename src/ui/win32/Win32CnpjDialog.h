@@ -1,0 +1,52 @@
+#pragma once
+
+#include "common/CnpjPrompt.h"
+#include "common/MessageBoxes.h"
+#include "ui/win32/CnpjMask.h"
+#include "ui/win32/Win32NoticeHandles.h"
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <windows.h>
+
+class CnpjMaskEdit;
+
+// "Informe o CNPJ", native: a modal tool window with the masked CNPJ entry inside a rounded panel
+// and an "Entrar" button that accepts only a complete CNPJ. The close box ends the showing without
+// any check; Escape does nothing (a stray key on the first run would end the agent). The window
+// exists only while shown; the entry's text lives here and so carries over to the next showing.
+class Win32CnpjDialog : public CnpjPrompt {
+public:
+    // The controls' ids. "Entrar" is IDOK, so Enter anywhere in the dialog presses it.
+    static constexpr int kConnectBtnId = IDOK;
+    static constexpr int kLabelCnpjId = 101;
+    static constexpr int kEdtCnpjId = 102;
+
+    explicit Win32CnpjDialog(MessageBoxes& messages);
+    ~Win32CnpjDialog() override;
+    Win32CnpjDialog(const Win32CnpjDialog&) = delete;
+    Win32CnpjDialog& operator=(const Win32CnpjDialog&) = delete;
+
+    void SetEntryText(const std::string& text) override;
+    std::string EntryText() const override;
+    void ShowModal() override;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // "Entrar": ends the showing when the entry holds 14 digits, otherwise tells the operator
+    // and leaves the dialog open with its text as it was.
+    void ConnectBtnClick(HWND window);
+
+    void CreateControls(HWND window);
+    void DrawConnectBtn(const DRAWITEMSTRUCT& item) const;
+
+    MessageBoxes& m_messages;
+    CnpjMask m_mask;
+    UniqueFont m_labelFont;
+    UniqueFont m_editFont;
+    UniqueFont m_buttonFont;
+    // The entry's subclass, for the current showing only.
+    std::unique_ptr<CnpjMaskEdit> m_entry;
+};

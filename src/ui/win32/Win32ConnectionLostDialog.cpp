@@ -1,0 +1,234 @@
+#include "ui/win32/Win32ConnectionLostDialog.h"
+
+#include "platform/windows/Wide.h"
+#include "ui/win32/Win32WindowParts.h"
+
+#include <algorithm>
+#include <commctrl.h>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kCountdownSeconds = 2;
+constexpr UINT kTickMs = 1000;
+constexpr UINT_PTR kTimer1Id = 1;
+constexpr UINT_PTR kSwallowF4SubclassId = 0xC4B3;
+constexpr int kClientWidth = 645;
+constexpr int kClientHeight = 230;
+
+std::wstring CountdownCaption(int seconds) {
+    return L"Reconectar em (" + std::to_wstring(seconds) + L"s)";
+}
+
+bool IsF4KeyDown(UINT message, WPARAM key) {
+    return (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && key == VK_F4;
+}
+
+// The size the text takes in the font, in pixels.
+SIZE TextExtent(HWND window, HFONT font, std::wstring_view text) {
+    SIZE size{};
+    HDC dc = ::GetDC(window);
+    HGDIOBJ previous = ::SelectObject(dc, font);
+    ::GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(window, dc);
+    return size;
+}
+
+} // namespace
+
+Win32ConnectionLostDialog::Win32ConnectionLostDialog(ApplicationControl& application)
+    : m_application(application), m_font(PixelFont(L"Tahoma", 11)),
+      m_labelFont(PixelFont(L"Tahoma", 20)) {
+    // A frame with a title but no title-bar buttons and no window menu, on a resizable border;
+    // not visible until shown.
+    const std::vector<DWORD> dialogTemplate =
+        DialogTemplate(WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, WideFromUtf8("Conexão perdida"));
+    ::CreateDialogIndirectParamW(
+        ::GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(dialogTemplate.data()),
+        nullptr, &Win32ConnectionLostDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+Win32ConnectionLostDialog::~Win32ConnectionLostDialog() {
+    // The window goes first, while everything its handlers touch is still there.
+    m_window.reset();
+}
+
+bool Win32ConnectionLostDialog::IsVisible() const {
+    return ::IsWindowVisible(m_window.get()) != FALSE;
+}
+
+void Win32ConnectionLostDialog::Show() {
+    HWND window = m_window.get();
+    // The middle of the whole desktop, all monitors together.
+    RECT frame{};
+    ::GetWindowRect(window, &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    ::SetWindowPos(window, nullptr, left + (::GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2,
+                   top + (::GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::ShowWindow(window, SW_SHOW);
+    ::SetForegroundWindow(window);
+    FormShow();
+}
+
+void Win32ConnectionLostDialog::ShowModal() {
+    Show();
+    MSG message{};
+    while (IsVisible() && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!::IsDialogMessageW(m_window.get(), &message)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+    if (message.message == WM_QUIT) {
+        ::PostQuitMessage(static_cast<int>(message.wParam));
+    }
+}
+
+void Win32ConnectionLostDialog::FormShow() {
+    Tempo = kCountdownSeconds;
+    // Setting the timer again restarts its interval.
+    ::SetTimer(m_window.get(), kTimer1Id, kTickMs, nullptr);
+    m_timerRunning = true;
+}
+
+void Win32ConnectionLostDialog::Timer1Timer() {
+    --Tempo;
+    ::SetDlgItemTextW(m_window.get(), kButton1Id, CountdownCaption(Tempo).c_str());
+    if (Tempo == 0) {
+        ::KillTimer(m_window.get(), kTimer1Id);
+        m_timerRunning = false;
+        // A press of "Reconectar", through the dialog as a click would come.
+        ::SendMessageW(m_window.get(), WM_COMMAND, MAKEWPARAM(kButton1Id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(m_window.get(), kButton1Id)));
+    }
+    ProcessPendingMessages();
+}
+
+void Win32ConnectionLostDialog::Button1Click() {
+    ::ShowWindow(m_window.get(), SW_HIDE);
+}
+
+void Win32ConnectionLostDialog::Button2Click() {
+    m_application.Terminate();
+    // Ends the process here: no window is destroyed, no exit handler runs, nothing is released.
+    ::TerminateProcess(::GetCurrentProcess(), 0);
+    // Reached only if TerminateProcess failed: the process still ends, with status 0.
+    ::ExitProcess(0);
+}
+
+void Win32ConnectionLostDialog::ProcessPendingMessages() {
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+        if (message.message == WM_QUIT) {
+            // Left for the loop that owns it.
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        if (!::IsDialogMessageW(m_window.get(), &message)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+}
+
+INT_PTR CALLBACK Win32ConnectionLostDialog::DialogProc(HWND window, UINT message, WPARAM wParam,
+                                                       LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        ::SetWindowLongPtrW(window, DWLP_USER, lParam);
+        auto* self = reinterpret_cast<Win32ConnectionLostDialog*>(lParam);
+        self->m_window.reset(window);
+        self->CreateControls(window);
+        // No focus yet: the dialog manager gives it to Button1, the first in the tab order, when
+        // the dialog is first activated.
+        return FALSE;
+    }
+    auto* self =
+        reinterpret_cast<Win32ConnectionLostDialog*>(::GetWindowLongPtrW(window, DWLP_USER));
+    if (self == nullptr) {
+        return FALSE;
+    }
+    if (IsF4KeyDown(message, wParam)) {
+        // F4 with any modifiers is swallowed, which also keeps Alt+F4 from closing the dialog.
+        return TRUE;
+    }
+    switch (message) {
+    case WM_TIMER:
+        if (wParam == kTimer1Id) {
+            self->Timer1Timer();
+        }
+        return TRUE;
+    case WM_COMMAND:
+        // IDCANCEL, which the dialog manager sends for Escape, is ignored: no cancel button.
+        if (LOWORD(wParam) == kButton1Id) {
+            self->Button1Click();
+        } else if (LOWORD(wParam) == kButton2Id) {
+            self->Button2Click();
+        }
+        return TRUE;
+    case WM_CLOSE:
+        // A close request from outside (the dialog offers none) only hides it.
+        self->Button1Click();
+        return TRUE;
+    case WM_CTLCOLORDLG:
+        return reinterpret_cast<INT_PTR>(::GetStockObject(WHITE_BRUSH));
+    case WM_CTLCOLORSTATIC: {
+        ::SetBkColor(reinterpret_cast<HDC>(wParam), RGB(0xFF, 0xFF, 0xFF));
+        return reinterpret_cast<INT_PTR>(::GetStockObject(WHITE_BRUSH));
+    }
+    case WM_NCDESTROY:
+        ::KillTimer(window, kTimer1Id);
+        self->m_timerRunning = false;
+        // Destroyed by the object's end; nothing may call back into it afterwards.
+        ::SetWindowLongPtrW(window, DWLP_USER, 0);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+LRESULT CALLBACK Win32ConnectionLostDialog::SwallowF4Proc(HWND window, UINT message, WPARAM wParam,
+                                                          LPARAM lParam, UINT_PTR /*id*/,
+                                                          DWORD_PTR /*data*/) {
+    // Keys pressed while a button has the focus go to the button: F4 is swallowed there as well,
+    // so that Alt+F4 never closes the dialog.
+    if (IsF4KeyDown(message, wParam)) {
+        return 0;
+    }
+    if (message == WM_NCDESTROY) {
+        ::RemoveWindowSubclass(window, &Win32ConnectionLostDialog::SwallowF4Proc,
+                               kSwallowF4SubclassId);
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+void Win32ConnectionLostDialog::CreateControls(HWND window) {
+    const std::wstring label = WideFromUtf8("Conexão com a base de dados perdida");
+    // Sized for Tahoma; grown to the text where a wider font stands in for it.
+    const SIZE text = TextExtent(window, m_labelFont.get(), label);
+    const RECT labelAt{18, 24, 18 + std::max<int>(345, text.cx), 24 + std::max<int>(24, text.cy)};
+    CreateChild(window, WC_STATICW, label.c_str(), SS_LEFT | SS_NOPREFIX, labelAt, kLabel1Id,
+                m_labelFont.get());
+    // Made in tab order: Button1 ("Reconectar") first, then Button2 ("Finalizar") left of it.
+    HWND button1 = CreateChild(window, WC_BUTTONW, L"Reconectar", WS_TABSTOP | BS_DEFPUSHBUTTON,
+                               RECT{448, 157, 448 + 161, 157 + 65}, kButton1Id, m_font.get());
+    HWND button2 = CreateChild(window, WC_BUTTONW, L"Finalizar", WS_TABSTOP | BS_PUSHBUTTON,
+                               RECT{321, 157, 321 + 121, 157 + 65}, kButton2Id, m_font.get());
+    for (HWND button : {button1, button2}) {
+        ::SetWindowSubclass(button, &Win32ConnectionLostDialog::SwallowF4Proc, kSwallowF4SubclassId,
+                            0);
+    }
+
+    RECT frame{0, 0, kClientWidth, kClientHeight};
+    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    ::SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

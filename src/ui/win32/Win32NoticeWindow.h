@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ui/win32/Win32NoticeHandles.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <windows.h>
+
+// How one manager's notices look and how long they stay.
+struct Win32NoticeStyle {
+    int displayTimeMs;
+    bool captionBold;
+    COLORREF captionColour;
+    // A notice that says what one already waiting says is not queued again.
+    bool collapsesRepeats = false;
+
+    static Win32NoticeStyle Success(); // 2000 ms, bold white caption; every notice counts
+    static Win32NoticeStyle Failure(); // 4000 ms, regular light-red caption; repeats collapse
+};
+
+// The words of a notice as its labels show them: UTF-8 made wide; a line break is LF or CR LF,
+// and a lone CR is a blank, as the Qt labels have it.
+std::wstring NoticeLabelText(std::string_view utf8);
+
+// One pop-up notice: a caption and a text centred on a dark flat panel with a close button. It
+// stays on top, never takes the keyboard focus and closes itself after its display time.
+class Win32NoticeWindow {
+public:
+    // The child windows, by their control identifiers.
+    static constexpr int kCaptionId = 101;
+    static constexpr int kTextId = 102;
+    static constexpr int kCloseButtonId = 103;
+
+    // onClosed runs from the message loop once the closed notice is off the screen; it may
+    // destroy the notice.
+    Win32NoticeWindow(const std::string& caption, const std::string& text,
+                      const Win32NoticeStyle& style,
+                      std::function<void(Win32NoticeWindow*)> onClosed);
+    Win32NoticeWindow(const Win32NoticeWindow&) = delete;
+    Win32NoticeWindow& operator=(const Win32NoticeWindow&) = delete;
+    ~Win32NoticeWindow() = default;
+
+    HWND Handle() const { return m_window.get(); }
+
+    // Shows the notice without activating it and starts its display time.
+    void Present();
+    // Hides the notice and reports it closed; a second call does nothing.
+    void Close();
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam,
+                                      LPARAM lParam) noexcept;
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void CreateControls(const std::wstring& caption, const std::wstring& text);
+
+    Win32NoticeStyle m_style;
+    std::function<void(Win32NoticeWindow*)> m_onClosed;
+    bool m_closing = false;
+    UniqueFont m_captionFont;
+    UniqueFont m_textFont;
+    UniqueFont m_closeFont;
+    UniqueBrush m_background;
+    UniqueBrush m_border;
+    // Last, so that the window is gone before the fonts it uses.
+    UniqueWindow m_window;
+};

@@ -1,0 +1,478 @@
+#include "ui/win32/Win32CnpjDialog.h"
+
+#include "platform/windows/Wide.h"
+#include "support/Patience.h"
+#include "support/PollUntil.h"
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+#include <windows.h>
+
+namespace {
+
+const std::string kBlankEntry = "  .   .   /    -  ";
+
+class RecordingMessageBoxes : public MessageBoxes {
+public:
+    void ShowMessage(const std::string& text) override {
+        const std::lock_guard lock(m_mutex);
+        m_messages.push_back(text);
+    }
+    void ShowError(const std::string& text) override {
+        const std::lock_guard lock(m_mutex);
+        m_errors.push_back(text);
+    }
+    std::vector<std::string> Messages() const {
+        const std::lock_guard lock(m_mutex);
+        return m_messages;
+    }
+    std::vector<std::string> Errors() const {
+        const std::lock_guard lock(m_mutex);
+        return m_errors;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_messages;
+    std::vector<std::string> m_errors;
+};
+
+std::string WindowText(HWND window) {
+    wchar_t buffer[256] = {};
+    ::GetWindowTextW(window, buffer, static_cast<int>(std::size(buffer)));
+    return Utf8FromWide(buffer);
+}
+
+// One modal showing of the dialog, on a thread of its own, as the operator's side sees it; the
+// test drives it with window messages. A showing still open at the end is closed by its close box.
+class ModalShowing {
+public:
+    explicit ModalShowing(CnpjPrompt& prompt)
+        : m_thread([this, &prompt] {
+              m_threadId = ::GetCurrentThreadId();
+              prompt.ShowModal();
+              m_ended = true;
+          }) {
+        const bool shown = PollUntil([this] { return FindDialog() != nullptr; });
+        if (shown) {
+            m_dialog = FindDialog();
+            m_edit = ::GetDlgItem(m_dialog, Win32CnpjDialog::kEdtCnpjId);
+            m_entrar = ::GetDlgItem(m_dialog, Win32CnpjDialog::kConnectBtnId);
+        }
+    }
+    ModalShowing(const ModalShowing&) = delete;
+    ModalShowing& operator=(const ModalShowing&) = delete;
+    ~ModalShowing() {
+        if (!m_ended && m_dialog != nullptr) {
+            ::PostMessageW(m_dialog, WM_CLOSE, 0, 0);
+        }
+        m_thread.join();
+    }
+
+    HWND Dialog() const { return m_dialog; }
+    HWND Edit() const { return m_edit; }
+    HWND Entrar() const { return m_entrar; }
+    bool Ended() const { return m_ended; }
+    bool WaitUntilEnded() const {
+        return PollUntil([this] { return m_ended.load(); });
+    }
+
+    // The control that has the keyboard focus in the dialog's thread.
+    HWND Focus() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return ::GetGUIThreadInfo(m_threadId, &info) != FALSE ? info.hwndFocus : nullptr;
+    }
+
+    // Typed characters, straight to the entry, each handled before the next.
+    void Type(const std::string& keys) const {
+        for (const char key : keys) {
+            ::SendMessageW(m_edit, WM_CHAR, static_cast<unsigned char>(key), 1);
+        }
+    }
+    void CaretAt(std::size_t position) const {
+        ::SendMessageW(m_edit, EM_SETSEL, position, position);
+    }
+    std::string EntryShown() const { return WindowText(m_edit); }
+
+    // A key press through the dialog's message loop (and so its dialog manager), as the keyboard
+    // delivers it to the window with the focus.
+    static void PostKey(HWND target, WPARAM key) {
+        ::PostMessageW(target, WM_KEYDOWN, key, 1);
+        ::PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
+    }
+
+    // Returns once the dialog's thread has handled every message posted before: a caret move
+    // posted after them has then been made.
+    bool Settle() const {
+        DWORD from = 0;
+        ::SendMessageW(m_edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), 0);
+        const DWORD target = from == 0 ? 1 : 0;
+        ::PostMessageW(m_edit, EM_SETSEL, target, target);
+        return PollUntil([&] {
+            DWORD now = 0;
+            ::SendMessageW(m_edit, EM_GETSEL, reinterpret_cast<WPARAM>(&now), 0);
+            return now == target;
+        });
+    }
+
+private:
+    HWND FindDialog() const {
+        HWND found = nullptr;
+        if (m_threadId == 0) {
+            return nullptr;
+        }
+        ::EnumThreadWindows(
+            m_threadId,
+            [](HWND window, LPARAM result) -> BOOL {
+                if (::IsWindowVisible(window) && WindowText(window) == "Informe o CNPJ") {
+                    *reinterpret_cast<HWND*>(result) = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+
+    std::atomic<DWORD> m_threadId{0};
+    std::atomic<bool> m_ended{false};
+    HWND m_dialog = nullptr;
+    HWND m_edit = nullptr;
+    HWND m_entrar = nullptr;
+    std::thread m_thread;
+};
+
+// --- Ending the showing ---------------------------------------------------------------------
+
+enum class Finish { ClickEntrar, ReturnKey, CloseBox };
+
+struct FinishCase {
+    const char* name;
+    const char* typed;
+    Finish finish;
+    bool closes;
+    const char* entryAfter;
+};
+
+void PrintTo(const FinishCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Win32CnpjDialogFinish : public testing::TestWithParam<FinishCase> {};
+
+TEST_P(Win32CnpjDialogFinish, EndsTheShowingOnlyWithACompleteCnpjOrTheCloseBox) {
+    const FinishCase& c = GetParam();
+    RecordingMessageBoxes messages;
+    Win32CnpjDialog dialog(messages);
+    {
+        const ModalShowing showing(dialog);
+        ASSERT_NE(showing.Dialog(), nullptr) << "the dialog was not shown";
+        showing.Type(c.typed);
+        ASSERT_EQ(showing.EntryShown(), c.entryAfter);
+
+        switch (c.finish) {
+        case Finish::ClickEntrar:
+            ::PostMessageW(showing.Entrar(), BM_CLICK, 0, 0);
+            break;
+        case Finish::ReturnKey:
+            ModalShowing::PostKey(showing.Edit(), VK_RETURN);
+            break;
+        case Finish::CloseBox:
+            ::PostMessageW(showing.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        }
+
+        if (c.closes) {
+            EXPECT_TRUE(showing.WaitUntilEnded());
+        } else {
+            // Told once, and the dialog stays open with the entry as it was.
+            EXPECT_TRUE(PollUntil([&] { return !messages.Messages().empty(); }));
+            ASSERT_TRUE(showing.Settle());
+            EXPECT_EQ(messages.Messages(), std::vector<std::string>{"CNPJ incorreto!"});
+            EXPECT_FALSE(showing.Ended());
+            EXPECT_TRUE(::IsWindowVisible(showing.Dialog()));
+            EXPECT_EQ(showing.EntryShown(), c.entryAfter);
+        }
+    }
+    if (c.closes) {
+        EXPECT_TRUE(messages.Messages().empty());
+    }
+    EXPECT_EQ(dialog.EntryText(), c.entryAfter);
+    EXPECT_TRUE(messages.Errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Win32CnpjDialogFinish,
+    testing::Values(
+        FinishCase{"FourteenDigitsEntrar", "12345678000190", Finish::ClickEntrar, true,
+                   "12.345.678/0001-90"},
+        FinishCase{"FourteenDigitsReturn", "12345678000190", Finish::ReturnKey, true,
+                   "12.345.678/0001-90"},
+        FinishCase{"ZerosOnlyEntrar", "00000000000000", Finish::ClickEntrar, true,
+                   "00.000.000/0000-00"},
+        FinishCase{"ThirteenDigitsEntrar", "1234567800019", Finish::ClickEntrar, false,
+                   "12.345.678/0001-9 "},
+        FinishCase{"ThirteenDigitsReturn", "1234567800019", Finish::ReturnKey, false,
+                   "12.345.678/0001-9 "},
+        FinishCase{"EmptyEntrar", "", Finish::ClickEntrar, false, "  .   .   /    -  "},
+        FinishCase{"LettersOnlyEntrar", "CNPJ", Finish::ClickEntrar, false, "  .   .   /    -  "},
+        FinishCase{"TenDigitsCloseBox", "1234567800", Finish::CloseBox, true, "12.345.678/00  -  "},
+        FinishCase{"EmptyCloseBox", "", Finish::CloseBox, true, "  .   .   /    -  "}),
+    [](const testing::TestParamInfo<FinishCase>& info) { return std::string(info.param.name); });
+
+TEST(Win32CnpjDialog, EscapeDoesNothingWhereverItIsPressed) {
+    RecordingMessageBoxes messages;
+    Win32CnpjDialog dialog(messages);
+    const ModalShowing showing(dialog);
+    ASSERT_NE(showing.Dialog(), nullptr);
+    showing.Type("12345678000190");
+
+    struct Target {
+        const char* name;
+        HWND window;
+    };
+    for (const Target& target :
+         {Target{"the entry", showing.Edit()}, Target{"Entrar", showing.Entrar()},
+          Target{"the dialog itself", showing.Dialog()}}) {
+        SCOPED_TRACE(target.name);
+        ModalShowing::PostKey(target.window, VK_ESCAPE);
+        ASSERT_TRUE(showing.Settle());
+        EXPECT_FALSE(showing.Ended());
+        EXPECT_TRUE(::IsWindowVisible(showing.Dialog()));
+        EXPECT_EQ(showing.EntryShown(), "12.345.678/0001-90");
+    }
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST(Win32CnpjDialog, RepeatedWrongAttemptsEachTellTheOperatorThenACompleteOneIsAccepted) {
+    RecordingMessageBoxes messages;
+    Win32CnpjDialog dialog(messages);
+    {
+        const ModalShowing showing(dialog);
+        ASSERT_NE(showing.Dialog(), nullptr);
+        showing.Type("123");
+        ::PostMessageW(showing.Entrar(), BM_CLICK, 0, 0);
+        ::PostMessageW(showing.Entrar(), BM_CLICK, 0, 0);
+        EXPECT_TRUE(PollUntil([&] { return messages.Messages().size() == 2; }));
+        EXPECT_FALSE(showing.Ended());
+
+        showing.Type("45678000190");
+        ::PostMessageW(showing.Entrar(), BM_CLICK, 0, 0);
+        EXPECT_TRUE(showing.WaitUntilEnded());
+    }
+    EXPECT_EQ(messages.Messages().size(), 2U);
+    EXPECT_EQ(dialog.EntryText(), "12.345.678/0001-90");
+}
+
+// --- The entry between showings -------------------------------------------------------------
+
+TEST(Win32CnpjDialog, StartsBlankAndAPresetCnpjIsAcceptedWithoutTyping) {
+    RecordingMessageBoxes messages;
+    Win32CnpjDialog dialog(messages);
+    EXPECT_EQ(dialog.EntryText(), kBlankEntry);
+
+    dialog.SetEntryText("12345678000190");
+    EXPECT_EQ(dialog.EntryText(), "12.345.678/0001-90");
+    {
+        const ModalShowing showing(dialog);
+        ASSERT_NE(showing.Dialog(), nullptr);
+        EXPECT_EQ(showing.EntryShown(), "12.345.678/0001-90");
+        ::PostMessageW(showing.Entrar(), BM_CLICK, 0, 0);
+        EXPECT_TRUE(showing.WaitUntilEnded());
+    }
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST(Win32CnpjDialog, TheEntrySurvivesTheNextShowing) {
+    RecordingMessageBoxes messages;
+    Win32CnpjDialog dialog(messages);
+    {
+        const ModalShowing showing(dialog);
+        ASSERT_NE(showing.Dialog(), nullptr);
+        showing.Type("1234567800");
+        ::PostMessageW(showing.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        ASSERT_TRUE(showing.WaitUntilEnded());
+    }
+    {
+        const ModalShowing showing(dialog);
+        ASSERT_NE(showing.Dialog(), nullptr);
+        EXPECT_EQ(showing.EntryShown(), "12.345.678/00  -  ");
+        showing.CaretAt(0);
+        showing.Type("9876");
+        ::PostMessageW(showing.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        ASSERT_TRUE(showing.WaitUntilEnded());
+    }
+    EXPECT_EQ(dialog.EntryText(), "98.765.678/00  -  ");
+}
+
+// --- Keys and pastes through the edit control -----------------------------------------------
+
+void PutOnClipboard(const std::wstring& text) {
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::memcpy(::GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    ::GlobalUnlock(memory);
+    // The clipboard owns the memory from here on.
+    EXPECT_NE(::SetClipboardData(CF_UNICODETEXT, memory), nullptr);
+    ::CloseClipboard();
+}
+
+TEST(Win32CnpjDialog, EditingKeysPastesAndSetTextsGoThroughTheMask) {
+    RecordingMessageBoxes messages;
+    Win32CnpjDialog dialog(messages);
+    const ModalShowing showing(dialog);
+    ASSERT_NE(showing.Dialog(), nullptr);
+    HWND edit = showing.Edit();
+    const auto select = [edit](std::size_t from, std::size_t to) {
+        ::SendMessageW(edit, EM_SETSEL, from, to);
+    };
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        const char* shown;
+    };
+    const std::vector<Step> steps = {
+        {"digits and letters typed", [&] { showing.Type("1a2b34567800019x0"); },
+         "12.345.678/0001-90"},
+        {"backspace after a separator",
+         [&] {
+             select(3, 3);
+             showing.Type("\b");
+         },
+         "1 .345.678/0001-90"},
+        {"Delete at the start",
+         [&] {
+             select(0, 0);
+             ::SendMessageW(edit, WM_KEYDOWN, VK_DELETE, 1);
+         },
+         "  .345.678/0001-90"},
+        {"undo brings nothing back", [&] { ::SendMessageW(edit, WM_UNDO, 0, 0); },
+         "  .345.678/0001-90"},
+        {"Ctrl+Z brings nothing back", [&] { ::SendMessageW(edit, EM_UNDO, 0, 0); },
+         "  .345.678/0001-90"},
+        {"a selection cleared",
+         [&] {
+             select(11, 18);
+             ::SendMessageW(edit, WM_CLEAR, 0, 0);
+         },
+         "  .345.678/    -  "},
+        {"a paste at the start",
+         [&] {
+             PutOnClipboard(L"98.7");
+             select(0, 0);
+             ::SendMessageW(edit, WM_PASTE, 0, 0);
+         },
+         "98.745.678/    -  "},
+        {"Ctrl+V into the last field",
+         [&] {
+             PutOnClipboard(L"0001-90 and more");
+             select(11, 11);
+             showing.Type("\x16");
+         },
+         "98.745.678/0001-90"},
+        {"a text set from outside is laid in", [&] { ::SetWindowTextW(edit, L"123"); },
+         "12.3  .   /    -  "},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(showing.EntryShown(), step.shown);
+    }
+    EXPECT_FALSE(showing.Ended());
+}
+
+// --- Focus and look -------------------------------------------------------------------------
+
+TEST(Win32CnpjDialog, EntrarHeadsTheTabOrderAndTabbingInPutsTheCaretOnTheFirstBlank) {
+    RecordingMessageBoxes messages;
+    Win32CnpjDialog dialog(messages);
+    dialog.SetEntryText("12");
+    {
+        const ModalShowing showing(dialog);
+        ASSERT_NE(showing.Dialog(), nullptr);
+        EXPECT_EQ(::GetNextDlgTabItem(showing.Dialog(), nullptr, FALSE), showing.Entrar());
+        EXPECT_EQ(::GetNextDlgTabItem(showing.Dialog(), showing.Entrar(), FALSE), showing.Edit());
+        EXPECT_EQ(::GetNextDlgTabItem(showing.Dialog(), showing.Edit(), FALSE), showing.Entrar());
+
+        ASSERT_TRUE(PollUntil([&] { return showing.Focus() == showing.Entrar(); }));
+        ModalShowing::PostKey(showing.Entrar(), VK_TAB);
+        ASSERT_TRUE(PollUntil([&] { return showing.Focus() == showing.Edit(); }));
+        // Typing goes on after the digits already there, nothing selected and replaced.
+        showing.Type("345678000190");
+        EXPECT_EQ(showing.EntryShown(), "12.345.678/0001-90");
+
+        // Space presses the focused "Entrar".
+        ModalShowing::PostKey(showing.Edit(), VK_TAB);
+        ASSERT_TRUE(PollUntil([&] { return showing.Focus() == showing.Entrar(); }));
+        ::PostMessageW(showing.Entrar(), WM_KEYDOWN, VK_SPACE, 1);
+        ::PostMessageW(showing.Entrar(), WM_CHAR, L' ', 1);
+        ::PostMessageW(showing.Entrar(), WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0000001));
+        EXPECT_TRUE(showing.WaitUntilEnded());
+    }
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+RECT ClientRectOf(HWND child) {
+    RECT rect{};
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+TEST(Win32CnpjDialog, TitleFrameAndLayout) {
+    RecordingMessageBoxes messages;
+    Win32CnpjDialog dialog(messages);
+    const ModalShowing showing(dialog);
+    ASSERT_NE(showing.Dialog(), nullptr);
+    HWND window = showing.Dialog();
+
+    EXPECT_EQ(WindowText(window), "Informe o CNPJ");
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
+    const auto extended = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE));
+    // A resizable tool window whose only title-bar button is the close box.
+    EXPECT_NE(extended & WS_EX_TOOLWINDOW, 0U);
+    EXPECT_NE(style & WS_SYSMENU, 0U);
+    EXPECT_NE(style & WS_THICKFRAME, 0U);
+    EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0U);
+
+    RECT client{};
+    ::GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 472);
+    EXPECT_EQ(client.bottom, 242);
+
+    EXPECT_EQ(WindowText(showing.Entrar()), "Entrar");
+    const RECT button = ClientRectOf(showing.Entrar());
+    EXPECT_EQ(button.left, 137);
+    EXPECT_EQ(button.top, 154);
+    EXPECT_EQ(button.right - button.left, 199);
+    EXPECT_EQ(button.bottom - button.top, 40);
+
+    // The caption across the top of the panel at (84, 48) 300 x 50, the entry below it.
+    HWND label = ::GetDlgItem(window, Win32CnpjDialog::kLabelCnpjId);
+    EXPECT_EQ(WindowText(label), "CNPJ");
+    const RECT panel{84, 48, 384, 98};
+    const RECT caption = ClientRectOf(label);
+    const RECT entry = ClientRectOf(showing.Edit());
+    for (const RECT& inside : {caption, entry}) {
+        EXPECT_GE(inside.left, panel.left);
+        EXPECT_GE(inside.top, panel.top);
+        EXPECT_LE(inside.right, panel.right);
+        EXPECT_LE(inside.bottom, panel.bottom);
+    }
+    EXPECT_LE(caption.bottom, entry.top);
+    EXPECT_GE(entry.bottom - entry.top, 24);
+    EXPECT_EQ(::GetWindowLongPtrW(showing.Edit(), GWL_STYLE) & WS_BORDER, 0);
+    EXPECT_EQ(::GetWindowLongPtrW(showing.Edit(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine against a private Xvfb display (tests/support/with-xvfb.sh,
+# with its window manager unless AGENT_XVFB_NO_WM=1), for tests that create and show windows.
+# Exits 77 (skipped) when Xvfb is not installed.
+# Usage: tests/windows/with-xvfb-wine.sh PROGRAM.exe [ARG...]
+#
+# Wine processes of one prefix share one wineserver, and with it the desktop, its foreground
+# window and the explorer that draws it on the display of whichever process came first. So each
+# run gets a prefix of its own: a copy of the project's registry files beside links to its drive
+# C:, which starts a wineserver of its own in a second or so instead of a full wineboot.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+if ! command -v Xvfb >/dev/null; then
+    # Listing a test program's tests shows no window.
+    if [[ " $* " == *" --gtest_list_tests "* ]]; then
+        exec "$root/dev/wine.sh" "$@"
+    fi
+    echo "SKIP: Xvfb is not installed (dev/install-packages.sh)"
+    exit 77
+fi
+shared=${WINEPREFIX:-$root/dev/run/wine}
+if [[ ! -f "$shared/system.reg" ]]; then
+    # dev/wine.sh makes the shared prefix on first use.
+    WINEPREFIX=$shared "$root/dev/wine.sh" cmd /c exit >/dev/null 2>&1
+fi
+private=$(mktemp -d "${TMPDIR:-/tmp}/agent-wine.XXXXXX")
+cleanup() {
+    WINEPREFIX=$private wineserver -k >/dev/null 2>&1
+    rm -rf "$private"
+}
+trap cleanup EXIT
+cp "$shared"/*.reg "$shared"/.update-timestamp "$private"/
+ln -s "$shared/drive_c" "$private/drive_c"
+mkdir "$private/dosdevices"
+ln -s ../drive_c "$private/dosdevices/c:"
+ln -s / "$private/dosdevices/z:"
+# The wineserver and the programs it started end before the display they were drawing on.
+WINEPREFIX=$private bash "$root/tests/support/with-xvfb.sh" bash -c '
+    status=0
+    "$0" "$@" || status=$?
+    wineserver -k >/dev/null 2>&1
+    exit "$status"' "$root/dev/wine.sh" "$@"
