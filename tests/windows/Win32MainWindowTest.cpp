@@ -12,6 +12,7 @@
 #include "support/TemporaryDirectory.h"
 
 #include <gmock/gmock.h>
+#include <shellapi.h>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,31 @@ TEST_F(Win32MainWindowTest, OnlyTheSessionsEndEndsTheAgent) {
     EXPECT_FALSE(application.Terminated());
     SendMessageW(window->Handle(), WM_ENDSESSION, TRUE, 0);
     EXPECT_TRUE(application.Terminated());
+}
+
+// The icon is in the notification area with the title as its tooltip, and when Explorer restarts
+// (its icons gone, "TaskbarCreated" broadcast) the window adds it again.
+TEST_F(Win32MainWindowTest, TheTrayIconComesBackWhenExplorerRestarts) {
+    auto window = MakeWindow();
+    ASSERT_TRUE(window->TrayIconShown()) << "no notification area under this display";
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = window->Handle();
+    icon.uID = 1;
+    const auto iconExists = [&icon] {
+        NOTIFYICONDATAW probe = icon;
+        probe.uFlags = NIF_TIP;
+        const std::wstring tip = WideFromUtf8(texts::kApplicationTitle);
+        tip.copy(probe.szTip, std::size(probe.szTip) - 1);
+        return Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
+    };
+    ASSERT_TRUE(iconExists());
+
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &icon)); // as a restarting Explorer loses it
+    ASSERT_FALSE(iconExists());
+    SendMessageW(window->Handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+
+    EXPECT_TRUE(iconExists());
 }
 
 } // namespace
