@@ -11,8 +11,9 @@ AGENT_BUILD_PACKAGES=(
 # The Debian package (CPack's DEB generator: dpkg-shlibdeps finds the run-time libraries, and
 # file picks out the programs it looks at).
 AGENT_PACKAGING_PACKAGES=(dpkg-dev file)
-# The Windows build (mingw-w64, the -posix compilers) and Wine, which runs its tests.
-AGENT_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64)
+# The Windows build (mingw-w64, the -posix compilers) and Wine, which runs its tests; nsis
+# (makensis) builds the Windows installer.
+AGENT_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 nsis)
 # Real readers of the agent's autostart entry, for its tests: the freedesktop.org checker and
 # GLib's launcher (gio).
 AGENT_TEST_TOOL_PACKAGES=(desktop-file-utils libglib2.0-bin)

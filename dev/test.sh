@@ -2,7 +2,9 @@
 # Installs what is missing, builds with warnings as errors and runs every test, then builds again
 # under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more, then builds
 # the Debian package and runs it unpacked (dev/package-check.sh), then builds the Windows preset
-# (mingw-w64) and runs its tests under Wine. Each step runs whatever the one before gives; the
+# (mingw-w64) and runs its tests under Wine, and last builds the Windows installer and installs and
+# uninstalls it under Wine (dev/windows-installer-check.sh). Each step runs whatever the one
+# before gives; the
 # summaries are printed at the end, and the script fails when any step did.
 # Usage: dev/test.sh [ctest arguments, e.g. -L unit]
 set -euo pipefail
@@ -86,10 +88,29 @@ else
     failed=1
 fi
 
+# The Windows installer (makensis), installed and uninstalled silently under Wine in a Wine prefix
+# of its own.
+echo "== building the Windows installer and checking it under Wine"
+if cmake --build --preset windows --target installer 2>&1 | tee "$logs/installer.log"; then
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
+    if dev/windows-installer-check.sh "build/windows/servidor-impressao-$version-instalador.exe" \
+        build/windows/src/app/servidor-impressao.exe 2>&1 | tee -a "$logs/installer.log"; then
+        installer_outcome="check passed ($(tail -n 1 "$logs/installer.log"))"
+    else
+        installer_outcome="check FAILED"$'\n'"$(grep '^FAIL' "$logs/installer.log" ||
+            echo "see $logs/installer.log")"
+        failed=1
+    fi
+else
+    installer_outcome="build FAILED"
+    failed=1
+fi
+
 echo "== summary"
 for preset in "${presets[@]}"; do
     echo "$preset: ${outcome[$preset]}"
 done
 echo "package: $package_outcome"
 echo "windows: $windows_outcome"
+echo "installer: $installer_outcome"
 exit "$failed"

@@ -1,0 +1,32 @@
+# The Windows installer (cmake --build --preset windows --target installer): makensis, from
+# Debian's nsis, packs the built agent with packaging/windows/installer.nsi into
+# servidor-impressao-<version>-instalador.exe in the build folder. Not part of the default build;
+# dev/windows-installer-check.sh installs and uninstalls the result under Wine.
+include_guard(GLOBAL)
+
+find_program(AGENT_MAKENSIS makensis DOC "NSIS's compiler, which builds the Windows installer")
+set(AGENT_INSTALLER_SCRIPT ${CMAKE_SOURCE_DIR}/packaging/windows/installer.nsi)
+set(AGENT_INSTALLER_FILE
+    ${CMAKE_BINARY_DIR}/servidor-impressao-${PROJECT_VERSION}-instalador.exe)
+
+if(AGENT_MAKENSIS)
+    # The program is named by generator expression, so this file may be included before the
+    # target is made.
+    add_custom_command(
+        OUTPUT ${AGENT_INSTALLER_FILE}
+        COMMAND ${AGENT_MAKENSIS} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION}
+                -DAGENT_EXE=$<TARGET_FILE:servidor-impressao> -DOUTFILE=${AGENT_INSTALLER_FILE}
+                ${AGENT_INSTALLER_SCRIPT}
+        DEPENDS servidor-impressao $<TARGET_FILE:servidor-impressao> ${AGENT_INSTALLER_SCRIPT}
+                ${CMAKE_SOURCE_DIR}/packaging/windows/servidor-impressao.ico
+        COMMENT "makensis: ${AGENT_INSTALLER_FILE}"
+        VERBATIM)
+    add_custom_target(installer DEPENDS ${AGENT_INSTALLER_FILE})
+else()
+    # The rest of the Windows build needs no makensis: only asking for the installer fails.
+    add_custom_target(installer
+        COMMAND ${CMAKE_COMMAND} -E echo
+                "makensis not found: install Debian's nsis (bash dev/install-packages.sh --windows) and configure again"
+        COMMAND ${CMAKE_COMMAND} -E false
+        VERBATIM)
+endif()

@@ -1,0 +1,278 @@
+#!/usr/bin/env bash
+# Installs and uninstalls the agent's Windows installer silently under Wine, in a Wine prefix of
+# its own that is removed at the end, and checks what each leaves: the program (the same bytes
+# as the built one, when given), the uninstaller, the PDF and LOG folders, the Start-menu shortcut
+# (read back through the shell's own IShellLinkW), the "Add/Remove programs" entry; then that
+# uninstalling removes those and keeps what the user made (App.ini, SumatraPDF.exe, what is in PDF
+# and LOG), and that a folder nothing was added to goes entirely. Builds nothing of the agent:
+# the installer comes from `cmake --build --preset windows --target installer`.
+# Usage: dev/windows-installer-check.sh INSTALLER.exe [servidor-impressao.exe]
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+[[ $# -ge 1 && -f "$1" ]] || { echo "usage: $0 INSTALLER.exe [servidor-impressao.exe]" >&2; exit 2; }
+installer=$(realpath "$1")
+program=${2:+$(realpath "$2")}
+version=$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+patience=120
+
+failures=0
+pass() { echo "PASS: $*"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() { # check DESCRIPTION command...: PASS or FAIL on the command's status
+    local what=$1
+    shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+until_true() { # until_true SECONDS command...: polls the command until it succeeds or time is up
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.2
+    done
+}
+
+scratch=$(mktemp -d)
+export WINEPREFIX="$scratch/wine" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+# Wine stores Windows file names as Unix ones in the locale's character set: the accented
+# folders need a UTF-8 one.
+if [[ "$(LC_ALL=${LC_ALL:-} LANG=${LANG:-} locale charmap 2>/dev/null)" != UTF-8 ]]; then
+    export LC_ALL=C.UTF-8
+fi
+cleanup() {
+    wineserver -k 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+wine_log="$scratch/wine.log"
+run() { wine "$@" >>"$wine_log" 2>&1; } # Wine's own chatter goes to the log, shown on failure
+windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
+unix_path() { # a C: path of the prefix as the Unix path Wine keeps it under
+    local path=${1//\\//}
+    [[ "$path" == [Cc]:/* ]] || return 1
+    echo "$WINEPREFIX/drive_c/${path:3}"
+}
+# Everything to be alive: Wine's processes of this prefix have ended (the uninstaller runs a
+# copy of itself from the temporary folder).
+settle() { timeout "$patience" wineserver --wait; }
+
+echo "== a Wine prefix of its own"
+started=$SECONDS
+if ! { wineboot --init >/dev/null 2>&1 && settle; }; then
+    echo "FAIL: wineboot could not make $WINEPREFIX"
+    exit 1
+fi
+echo "made in $((SECONDS - started)) s"
+
+# What the check asks Windows itself: the user's folders, what a shell link holds (read through
+# IShellLinkW, as Explorer does) and a link written as the agent's "Criar atalho" writes one.
+# Results go as UTF-8 lines to the file named first.
+cat >"$scratch/shell.cpp" <<'EOF'
+#include <windows.h>
+// After windows.h, which they need.
+#include <objidl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstdio>
+#include <string>
+
+static std::string Utf8(const wchar_t* text) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string bytes(size > 0 ? size - 1 : 0, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
+static bool WriteFolder(FILE* out, const char* name, int csidl) {
+    wchar_t path[MAX_PATH];
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) {
+        return false;
+    }
+    std::fprintf(out, "%s=%s\n", name, Utf8(path).c_str());
+    return true;
+}
+
+// shell OUT folders | shell OUT read LINK | shell OUT write LINK PROGRAM WORKING-FOLDER
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3) {
+        return 2;
+    }
+    FILE* out = _wfopen(argv[1], L"wb");
+    if (out == nullptr) {
+        return 2;
+    }
+    CoInitialize(nullptr);
+    const std::wstring command = argv[2];
+    bool done = false;
+    if (command == L"folders") {
+        done = WriteFolder(out, "programs", CSIDL_PROGRAMS) &&
+               WriteFolder(out, "startup", CSIDL_STARTUP) &&
+               WriteFolder(out, "localappdata", CSIDL_LOCAL_APPDATA);
+    } else if ((command == L"read" && argc == 4) || (command == L"write" && argc == 6)) {
+        IShellLinkW* link = nullptr;
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_IShellLinkW, reinterpret_cast<void**>(&link))) &&
+            SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            if (command == L"read") {
+                wchar_t target[MAX_PATH] = L"";
+                wchar_t working[MAX_PATH] = L"";
+                done = SUCCEEDED(file->Load(argv[3], STGM_READ)) &&
+                       SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)) &&
+                       SUCCEEDED(link->GetWorkingDirectory(working, MAX_PATH));
+                std::fprintf(out, "target=%s\nworking=%s\n", Utf8(target).c_str(),
+                             Utf8(working).c_str());
+            } else {
+                done = SUCCEEDED(link->SetPath(argv[4])) &&
+                       SUCCEEDED(link->SetWorkingDirectory(argv[5])) &&
+                       SUCCEEDED(file->Save(argv[3], TRUE));
+            }
+        }
+        if (file != nullptr) {
+            file->Release();
+        }
+        if (link != nullptr) {
+            link->Release();
+        }
+    }
+    std::fclose(out);
+    CoUninitialize();
+    return done ? 0 : 1;
+}
+EOF
+x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -municode -static -o "$scratch/shell.exe" \
+    "$scratch/shell.cpp" -lole32 -luuid -lshell32 || { echo "FAIL: the shell link reader does not build"; exit 1; }
+shell() { # shell COMMAND ARGS...: the reader's answer on stdout
+    run "$(windows_path "$scratch/shell.exe")" "$(windows_path "$scratch/shell.out")" "$@" &&
+        cat "$scratch/shell.out"
+}
+answer() { sed -n "s/^$1=//p" <<<"$2"; } # answer NAME TEXT: the value of NAME= in TEXT
+
+folders=$(shell folders) || { echo "FAIL: the user's folders are unknown"; exit 1; }
+programs=$(answer programs "$folders")
+startup=$(answer startup "$folders")
+local_appdata=$(answer localappdata "$folders")
+product="Servidor de impressão remota"
+shortcut="$programs\\$product.lnk"
+autostart="$startup\\Servidor de impressão.lnk"
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\servidor-impressao'
+
+# The "Add/Remove programs" entry as `reg export` writes it (UTF-16, whose accents survive,
+# unlike the console output of `reg query`): one NAME=VALUE line a value, strings unquoted.
+uninstall_entry() {
+    rm -f "$scratch/entry.reg"
+    run reg export "$key" "$(windows_path "$scratch/entry.reg")" /y || return 1
+    iconv -f UTF-16 -t UTF-8 "$scratch/entry.reg" | tr -d '\r' |
+        sed -n 's/^"\([^"]*\)"="\(.*\)"$/\1=\2/p; s/^"\([^"]*\)"=\(dword:.*\)$/\1=\2/p' |
+        sed 's/\\"/"/g; s/\\\\/\\/g'
+}
+
+install() { # install [FOLDER]: runs the installer silently, into FOLDER when given
+    local status=0
+    run "$(windows_path "$installer")" /S ${1:+"/D=$1"} || status=$?
+    settle
+    if ((status == 0)); then pass "the installer ends with status 0"; else fail "the installer ended with status $status"; fi
+}
+
+uninstall() { # uninstall FOLDER: its uninstaller, silently; waits for the copy it runs from
+    local uninstaller
+    uninstaller=$(unix_path "$1\\Desinstalar.exe")
+    run "$1\\Desinstalar.exe" /S
+    check "the uninstaller removes itself within $patience s" \
+        until_true "$patience" test ! -e "$uninstaller"
+    settle
+}
+
+checks_installed() { # checks_installed FOLDER: what the installer must have put there
+    local folder=$1 unix link entry
+    unix=$(unix_path "$folder")
+    check "the program is in $folder" test -f "$unix/servidor-impressao.exe"
+    if [[ -n "$program" ]]; then
+        check "the program is the built one" cmp -s "$program" "$unix/servidor-impressao.exe"
+    fi
+    check "the uninstaller is in $folder" test -f "$unix/Desinstalar.exe"
+    check "PDF and LOG are folders in $folder" test -d "$unix/PDF" -a -d "$unix/LOG"
+    check "SumatraPDF.exe is not shipped" test ! -e "$unix/SumatraPDF.exe"
+    if link=$(shell read "$shortcut"); then
+        pass "the Start-menu shortcut reads back"
+        check "the shortcut starts $folder\\servidor-impressao.exe" \
+            test "$(answer target "$link")" == "$folder\\servidor-impressao.exe"
+        check "the shortcut starts it in $folder" test "$(answer working "$link")" == "$folder"
+    else
+        fail "no Start-menu shortcut $shortcut"
+    fi
+    if entry=$(uninstall_entry); then
+        pass "the Add/Remove programs entry exists"
+        local expected=(
+            "DisplayName=$product"
+            "DisplayVersion=$version"
+            "DisplayIcon=$folder\\servidor-impressao.exe,0"
+            "InstallLocation=$folder"
+            "UninstallString=\"$folder\\Desinstalar.exe\""
+            "QuietUninstallString=\"$folder\\Desinstalar.exe\" /S"
+            "NoModify=dword:00000001"
+            "NoRepair=dword:00000001")
+        for line in "${expected[@]}"; do
+            check "the entry holds $line" grep -qxF -- "$line" <<<"$entry"
+        done
+    else
+        fail "no Add/Remove programs entry $key"
+    fi
+}
+
+entry_absent() { ! run reg query "$key"; }
+
+checks_uninstalled() { # checks_uninstalled FOLDER: what the uninstaller must have removed
+    local unix
+    unix=$(unix_path "$1")
+    check "the program is gone" test ! -e "$unix/servidor-impressao.exe"
+    check "the uninstaller is gone" test ! -e "$unix/Desinstalar.exe"
+    check "the Start-menu shortcut is gone" test ! -e "$(unix_path "$shortcut")"
+    check "the Add/Remove programs entry is gone" entry_absent
+}
+
+echo "== installed silently into an accented folder, then uninstalled after use"
+folder='C:\Programas\Impressão'
+unix=$(unix_path "$folder")
+started=$SECONDS
+install "$folder"
+checks_installed "$folder"
+# What a user and a deployment add: the settings, SumatraPDF, a document waiting, a log; and the
+# agent's own autostart link, which would start a removed program at each log-in.
+mkdir -p "$scratch/user"
+printf '[PARAMETROS]\r\nCNPJ=12345678000195\r\nAPAGAR=N\r\nADOBE=N\r\nSUMATRA=S\r\n' >"$scratch/user/App.ini"
+printf 'MZ não é o SumatraPDF de verdade' >"$scratch/user/SumatraPDF.exe"
+printf '%%PDF-1.4\n%%%%EOF\n' >"$scratch/user/documento.pdf"
+printf '01/02/2024 10:00:00 - Sem conexão com o banco de dados\r\n' >"$scratch/user/AppErro.txt"
+added=(App.ini SumatraPDF.exe PDF/documento.pdf LOG/AppErro.txt)
+for file in "${added[@]}"; do
+    cp "$scratch/user/$(basename "$file")" "$unix/$file"
+done
+check "the autostart link is written as the agent writes it" \
+    shell write "$autostart" "$folder\\servidor-impressao.exe" "$folder"
+uninstall "$folder"
+checks_uninstalled "$folder"
+check "the autostart link is gone" test ! -e "$(unix_path "$autostart")"
+for file in "${added[@]}"; do
+    check "$file stays, unchanged" cmp -s "$scratch/user/$(basename "$file")" "$unix/$file"
+done
+echo "took $((SECONDS - started)) s"
+
+echo "== installed silently into the default folder, then uninstalled unused"
+folder="$local_appdata\\Programs\\$product"
+started=$SECONDS
+install
+checks_installed "$folder"
+uninstall "$folder"
+checks_uninstalled "$folder"
+check "nothing is left of $folder" test ! -e "$(unix_path "$folder")"
+echo "took $((SECONDS - started)) s"
+
+if ((failures > 0)); then
+    echo "-- Wine's output:"
+    grep -v '^$' "$wine_log"
+    echo "windows installer check FAILED: $failures failure(s)"
+    exit 1
+fi
+echo "windows installer check passed: $(basename "$installer") ($(du -k "$installer" | cut -f1) KiB)"
