@@ -4,8 +4,7 @@
 # the Debian package and runs it unpacked (dev/package-check.sh), then builds the Windows preset
 # (mingw-w64) and runs its tests under Wine, and last builds the Windows installer and installs and
 # uninstalls it under Wine (dev/windows-installer-check.sh). Each step runs whatever the one
-# before gives; the
-# summaries are printed at the end, and the script fails when any step did.
+# before gives; the summaries are printed at the end, and the script fails when any step did.
 # Usage: dev/test.sh [ctest arguments, e.g. -L unit]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
