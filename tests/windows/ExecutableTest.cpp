@@ -3,10 +3,10 @@
 // and the user's own rights.
 #include "platform/windows/Wide.h"
 
-// clang-format off: <dbghelp.h> needs <windows.h> first.
 #include <windows.h>
+
+// After <windows.h>, which it needs.
 #include <dbghelp.h>
-// clang-format on
 #include <gmock/gmock.h>
 #include <string>
 #include <vector>
@@ -95,6 +95,8 @@ TEST(ExecutableTest, CarriesItsIconVersionAndManifest) {
     EXPECT_THAT(manifest,
                 testing::HasSubstr("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""));
     EXPECT_THAT(manifest, testing::HasSubstr("requestedExecutionLevel level=\"asInvoker\""));
+    EXPECT_THAT(manifest, testing::HasSubstr(">PerMonitorV2, PerMonitor</dpiAwareness>"));
+    EXPECT_THAT(manifest, testing::HasSubstr(">true/pm</dpiAware>"));
 }
 
 } // namespace

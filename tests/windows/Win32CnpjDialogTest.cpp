@@ -1,8 +1,10 @@
 #include "ui/win32/Win32CnpjDialog.h"
 
+#include "Win32TestDpi.h"
 #include "platform/windows/Wide.h"
 #include "support/Patience.h"
 #include "support/PollUntil.h"
+#include "ui/win32/Win32WindowParts.h"
 
 #include <atomic>
 #include <cstring>
@@ -437,6 +439,7 @@ TEST(Win32CnpjDialog, TitleFrameAndLayout) {
     HWND window = showing.Dialog();
 
     EXPECT_EQ(WindowText(window), "Informe o CNPJ");
+    EXPECT_EQ(WindowDpi(window), TestDpi()) << "drawn at the screen's scale";
     const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
     const auto extended = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE));
     // A resizable tool window whose only title-bar button is the close box.
@@ -447,20 +450,23 @@ TEST(Win32CnpjDialog, TitleFrameAndLayout) {
 
     RECT client{};
     ::GetClientRect(window, &client);
-    EXPECT_EQ(client.right, 472);
-    EXPECT_EQ(client.bottom, 242);
+    EXPECT_EQ(client.right, AtTestDpi(472));
+    EXPECT_EQ(client.bottom, AtTestDpi(242));
 
     EXPECT_EQ(WindowText(showing.Entrar()), "Entrar");
     const RECT button = ClientRectOf(showing.Entrar());
-    EXPECT_EQ(button.left, 137);
-    EXPECT_EQ(button.top, 154);
-    EXPECT_EQ(button.right - button.left, 199);
-    EXPECT_EQ(button.bottom - button.top, 40);
+    EXPECT_EQ(button.left, AtTestDpi(137));
+    EXPECT_EQ(button.top, AtTestDpi(154));
+    EXPECT_EQ(button.right, AtTestDpi(137 + 199));
+    EXPECT_EQ(button.bottom, AtTestDpi(154 + 40));
+    EXPECT_EQ(FontPixelsOf(showing.Entrar()), AtTestDpi(17));
+    EXPECT_EQ(FontPixelsOf(showing.Edit()), AtTestDpi(20));
 
     // The caption across the top of the panel at (84, 48) 300 x 50, the entry below it.
     HWND label = ::GetDlgItem(window, Win32CnpjDialog::kLabelCnpjId);
     EXPECT_EQ(WindowText(label), "CNPJ");
-    const RECT panel{84, 48, 384, 98};
+    EXPECT_EQ(FontPixelsOf(label), AtTestDpi(11));
+    const RECT panel = AtDpi(RECT{84, 48, 384, 98}, TestDpi());
     const RECT caption = ClientRectOf(label);
     const RECT entry = ClientRectOf(showing.Edit());
     for (const RECT& inside : {caption, entry}) {
@@ -470,9 +476,45 @@ TEST(Win32CnpjDialog, TitleFrameAndLayout) {
         EXPECT_LE(inside.bottom, panel.bottom);
     }
     EXPECT_LE(caption.bottom, entry.top);
-    EXPECT_GE(entry.bottom - entry.top, 24);
+    EXPECT_GE(entry.bottom - entry.top, AtTestDpi(24));
     EXPECT_EQ(::GetWindowLongPtrW(showing.Edit(), GWL_STYLE) & WS_BORDER, 0);
     EXPECT_EQ(::GetWindowLongPtrW(showing.Edit(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+}
+
+// Moved to a monitor of another scale, the dialog takes the place Windows suggests, lays its
+// controls out and makes their fonts anew for that scale, and keeps what was typed.
+TEST(Win32CnpjDialog, FollowsAScaleChangeAndKeepsTheEntry) {
+    RecordingMessageBoxes messages;
+    Win32CnpjDialog dialog(messages);
+    const ModalShowing showing(dialog);
+    ASSERT_NE(showing.Dialog(), nullptr);
+    showing.Type("1234");
+    const std::string typed = showing.EntryShown();
+
+    const UINT doubled = TestDpi() * 2;
+    const RECT suggested{20, 10, 20 + 960, 10 + 520};
+    ChangeDpi(showing.Dialog(), doubled, suggested);
+
+    RECT frame{};
+    ::GetWindowRect(showing.Dialog(), &frame);
+    EXPECT_EQ(frame.left, suggested.left);
+    EXPECT_EQ(frame.top, suggested.top);
+    EXPECT_EQ(frame.right, suggested.right);
+    EXPECT_EQ(frame.bottom, suggested.bottom);
+    const RECT button = ClientRectOf(showing.Entrar());
+    EXPECT_EQ(button.left, AtDpi(137, doubled));
+    EXPECT_EQ(button.bottom, AtDpi(154 + 40, doubled));
+    const RECT panel = AtDpi(RECT{84, 48, 384, 98}, doubled);
+    const RECT entry = ClientRectOf(showing.Edit());
+    EXPECT_GE(entry.left, panel.left);
+    EXPECT_LE(entry.right, panel.right);
+    EXPECT_GE(entry.bottom - entry.top, AtDpi(24, doubled));
+    EXPECT_EQ(FontPixelsOf(showing.Entrar()), AtDpi(17, doubled));
+    EXPECT_EQ(FontPixelsOf(showing.Edit()), AtDpi(20, doubled));
+    EXPECT_EQ(FontPixelsOf(::GetDlgItem(showing.Dialog(), Win32CnpjDialog::kLabelCnpjId)),
+              AtDpi(11, doubled));
+    EXPECT_EQ(showing.EntryShown(), typed);
+    EXPECT_FALSE(showing.Ended());
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "ui/win32/Win32ConnectionLostDialog.h"
 
+#include "Win32TestDpi.h"
 #include "platform/windows/Wide.h"
 #include "support/Patience.h"
 #include "support/StartupFakes.h"
 #include "support/TemporaryDirectory.h"
+#include "ui/win32/Win32WindowParts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -101,6 +103,7 @@ TEST_F(Win32ConnectionLostDialogTest, IsCreatedHiddenAndIdleWithItsLayout) {
     EXPECT_FALSE(m_dialog.CountdownRunning());
 
     EXPECT_EQ(WindowText(Dialog()), "Conexão perdida");
+    EXPECT_EQ(WindowDpi(Dialog()), TestDpi()) << "drawn at the screen's scale";
     const auto style = static_cast<DWORD>(::GetWindowLongPtrW(Dialog(), GWL_STYLE));
     // A title, no title-bar buttons, no window menu, a resizable border.
     EXPECT_NE(style & WS_CAPTION, 0U);
@@ -108,8 +111,11 @@ TEST_F(Win32ConnectionLostDialogTest, IsCreatedHiddenAndIdleWithItsLayout) {
     EXPECT_NE(style & WS_THICKFRAME, 0U);
     RECT client{};
     ::GetClientRect(Dialog(), &client);
-    EXPECT_EQ(client.right, 645);
-    EXPECT_EQ(client.bottom, 230);
+    EXPECT_EQ(client.right, AtTestDpi(645));
+    EXPECT_EQ(client.bottom, AtTestDpi(230));
+    EXPECT_EQ(FontPixelsOf(Button1()), AtTestDpi(11));
+    EXPECT_EQ(FontPixelsOf(::GetDlgItem(Dialog(), Win32ConnectionLostDialog::kLabel1Id)),
+              AtTestDpi(20));
 
     EXPECT_EQ(WindowText(::GetDlgItem(Dialog(), Win32ConnectionLostDialog::kLabel1Id)),
               "Conexão com a base de dados perdida");
@@ -125,17 +131,40 @@ TEST_F(Win32ConnectionLostDialogTest, IsCreatedHiddenAndIdleWithItsLayout) {
     for (const Placed& p : {Placed{"Reconectar", Button1(), RECT{448, 157, 609, 222}},
                             Placed{"Finalizar", Button2(), RECT{321, 157, 442, 222}}}) {
         SCOPED_TRACE(p.name);
-        RECT rect{};
-        ::GetWindowRect(p.button, &rect);
-        ::MapWindowPoints(HWND_DESKTOP, Dialog(), reinterpret_cast<POINT*>(&rect), 2);
-        EXPECT_EQ(rect.left, p.at.left);
-        EXPECT_EQ(rect.top, p.at.top);
-        EXPECT_EQ(rect.right, p.at.right);
-        EXPECT_EQ(rect.bottom, p.at.bottom);
+        const RECT rect = RectInParent(p.button);
+        const RECT at = AtDpi(p.at, TestDpi());
+        EXPECT_EQ(rect.left, at.left);
+        EXPECT_EQ(rect.top, at.top);
+        EXPECT_EQ(rect.right, at.right);
+        EXPECT_EQ(rect.bottom, at.bottom);
     }
     // Reconectar heads the tab order, Finalizar follows it.
     EXPECT_EQ(::GetNextDlgTabItem(Dialog(), nullptr, FALSE), Button1());
     EXPECT_EQ(::GetNextDlgTabItem(Dialog(), Button1(), FALSE), Button2());
+}
+
+// Moved to a monitor of another scale, the dialog takes the place Windows suggests and lays its
+// controls out and makes their fonts anew for that scale.
+TEST_F(Win32ConnectionLostDialogTest, FollowsAScaleChange) {
+    const UINT doubled = TestDpi() * 2;
+    // Within the test screen (1280 x 800), which no window may outgrow.
+    const RECT suggested{40, 30, 40 + 1000, 30 + 460};
+    ChangeDpi(Dialog(), doubled, suggested);
+
+    RECT frame{};
+    ::GetWindowRect(Dialog(), &frame);
+    EXPECT_EQ(frame.left, suggested.left);
+    EXPECT_EQ(frame.top, suggested.top);
+    EXPECT_EQ(frame.right, suggested.right);
+    EXPECT_EQ(frame.bottom, suggested.bottom);
+    const RECT reconectar = RectInParent(Button1());
+    EXPECT_EQ(reconectar.left, AtDpi(448, doubled));
+    EXPECT_EQ(reconectar.bottom, AtDpi(222, doubled));
+    EXPECT_EQ(RectInParent(Button2()).left, AtDpi(321, doubled));
+    HWND label = ::GetDlgItem(Dialog(), Win32ConnectionLostDialog::kLabel1Id);
+    EXPECT_EQ(FontPixelsOf(Button1()), AtDpi(11, doubled));
+    EXPECT_EQ(FontPixelsOf(label), AtDpi(20, doubled));
+    EXPECT_GE(RectInParent(label).right - RectInParent(label).left, AtDpi(345, doubled));
 }
 
 TEST_F(Win32ConnectionLostDialogTest, ShowingStartsTheCountdownAndFocusesReconectar) {

@@ -1,7 +1,9 @@
 #include "Win32PumpUntil.h"
+#include "Win32TestDpi.h"
 #include "platform/windows/Wide.h"
 #include "ui/win32/Win32NoticeColumn.h"
 #include "ui/win32/Win32NoticeManager.h"
+#include "ui/win32/Win32WindowParts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -126,11 +128,11 @@ TEST_F(Win32NoticeTest, StylesCarryTheDisplayTimesAndTheLook) {
     const LOGFONTW badCaption = FontOf(Part(bad, Win32NoticeWindow::kCaptionId));
     const LOGFONTW text = FontOf(Part(bad, Win32NoticeWindow::kTextId));
     EXPECT_EQ(std::wstring(okCaption.lfFaceName), L"Yu Gothic UI Semibold");
-    EXPECT_EQ(okCaption.lfHeight, -17) << "a 17-pixel character height";
+    EXPECT_EQ(okCaption.lfHeight, -AtTestDpi(17)) << "a 17-pixel character height at 100 %";
     EXPECT_EQ(okCaption.lfWeight, FW_BOLD);
     EXPECT_EQ(badCaption.lfWeight, FW_NORMAL);
     EXPECT_EQ(std::wstring(text.lfFaceName), L"Tw Cen MT");
-    EXPECT_EQ(text.lfHeight, -16);
+    EXPECT_EQ(text.lfHeight, -AtTestDpi(16));
 
     EXPECT_EQ(TextColourOf(ok, Part(ok, Win32NoticeWindow::kCaptionId)), RGB(255, 255, 255));
     EXPECT_EQ(TextColourOf(bad, Part(bad, Win32NoticeWindow::kCaptionId)), RGB(255, 85, 85));
@@ -139,9 +141,12 @@ TEST_F(Win32NoticeTest, StylesCarryTheDisplayTimesAndTheLook) {
         << "both kinds write their text alike";
 
     // Fitted to the content: a one-line notice is no taller than the minimum.
-    EXPECT_EQ(FrameOf(ok).bottom - FrameOf(ok).top, 50);
-    EXPECT_GT(FrameOf(bad).bottom - FrameOf(bad).top, 50) << "the text is below the caption";
+    EXPECT_EQ(FrameOf(ok).bottom - FrameOf(ok).top, AtTestDpi(50));
+    EXPECT_GT(FrameOf(bad).bottom - FrameOf(bad).top, AtTestDpi(50))
+        << "the text is below the caption";
     for (const HWND notice : {ok, bad}) {
+        EXPECT_EQ(WindowDpi(notice), TestDpi()) << "drawn at the screen's scale";
+        EXPECT_GE(FrameOf(notice).right - FrameOf(notice).left, AtTestDpi(220));
         const LONG extended = GetWindowLongW(notice, GWL_EXSTYLE);
         EXPECT_TRUE(extended & WS_EX_TOPMOST);
         EXPECT_TRUE(extended & WS_EX_NOACTIVATE);
@@ -310,6 +315,38 @@ TEST_F(Win32NoticeTest, StacksUpwardsFromTheBottomLeftOfTheWorkArea) {
     EXPECT_EQ(FrameOf(inOrder[1]).bottom, area.bottom);
     EXPECT_LT(FrameOf(inOrder[2]).bottom, FrameOf(inOrder[1]).top);
     EXPECT_EQ(FrameOf(inOrder[2]).left, area.left);
+}
+
+// Moved to a monitor of another scale (or the scale changed), a notice makes its fonts and its
+// size anew and the column stacks it again: the lowest notice grows upwards from the corner and the
+// one above it moves up out of its way.
+TEST_F(Win32NoticeTest, FollowsAScaleChangeAndStaysStacked) {
+    Win32NoticeManager success(Win32NoticeStyle::Success(), column);
+    Win32NoticeManager failure(Win32NoticeStyle::Failure(), column);
+    failure.Show("Erro ao imprimir registro", "Texto do erro");
+    success.Show("Registro impresso com sucesso", "");
+    const HWND lower = failure.Shown().at(0);
+    const HWND upper = success.Shown().at(0);
+    const RECT area = WorkArea();
+    const RECT before = FrameOf(lower);
+
+    const UINT doubled = TestDpi() * 2;
+    ChangeDpi(lower, doubled, RECT{0, 0, 10, 10});
+
+    EXPECT_EQ(FontPixelsOf(Part(lower, Win32NoticeWindow::kCaptionId)), AtDpi(17, doubled));
+    EXPECT_EQ(FontPixelsOf(Part(lower, Win32NoticeWindow::kTextId)), AtDpi(16, doubled));
+    const RECT after = FrameOf(lower);
+    EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+    EXPECT_GE(after.right - after.left, AtDpi(220, doubled));
+    EXPECT_EQ(after.left, area.left);
+    EXPECT_EQ(after.bottom, area.bottom);
+    EXPECT_LT(FrameOf(upper).bottom, after.top) << "the notice above moved out of the way";
+    // The caption and the text still fit inside it, one below the other.
+    RECT caption = FrameOf(Part(lower, Win32NoticeWindow::kCaptionId));
+    RECT text = FrameOf(Part(lower, Win32NoticeWindow::kTextId));
+    EXPECT_LE(caption.bottom, text.top);
+    EXPECT_LE(text.bottom, after.bottom);
+    EXPECT_GE(caption.top, after.top);
 }
 
 // Typing goes on into the window that has the focus while a notice comes up and after its close

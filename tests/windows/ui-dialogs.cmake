@@ -3,7 +3,8 @@
 add_executable(windows_ui_dialogs_tests
     ${CMAKE_CURRENT_LIST_DIR}/CnpjMaskTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32CnpjDialogTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Win32ConnectionLostDialogTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/Win32ConnectionLostDialogTest.cpp
+    ${agent_manifest_rc})
 target_link_libraries(windows_ui_dialogs_tests
     PRIVATE agent_flags agent_win32_dialogs agent_common agent_os user32 gdi32 gtest_main gmock)
 target_include_directories(windows_ui_dialogs_tests PRIVATE ${tests})

@@ -3,7 +3,8 @@
 add_executable(windows_ui_notices_tests
     Win32MessageBoxesTest.cpp
     Win32NoticeTest.cpp
-    Win32PollTimerTest.cpp)
+    Win32PollTimerTest.cpp
+    ${agent_manifest_rc})
 target_link_libraries(windows_ui_notices_tests
     PRIVATE agent_flags agent_win32_notices gtest_main gmock)
 target_include_directories(windows_ui_notices_tests PRIVATE ${tests})

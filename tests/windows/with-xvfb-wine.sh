@@ -3,6 +3,7 @@
 # with its window manager unless AGENT_XVFB_NO_WM=1), for tests that create and show windows.
 # Exits 77 (skipped) when Xvfb is not installed.
 # Usage: tests/windows/with-xvfb-wine.sh PROGRAM.exe [ARG...]
+# With AGENT_WINE_DPI set (144 is 150 %), the private prefix draws at that dpi.
 #
 # Wine processes of one prefix share one wineserver, and with it the desktop, its foreground
 # window and the explorer that draws it on the display of whichever process came first. So each
@@ -37,6 +38,13 @@ ln -s ../drive_c "$private/dosdevices/c:"
 ln -s / "$private/dosdevices/z:"
 # The wineserver and the programs it started end before the display they were drawing on.
 WINEPREFIX=$private bash "$root/tests/support/with-xvfb.sh" bash -c '
+    if [[ -n "${AGENT_WINE_DPI:-}" ]]; then
+        # Read at each start: where winecfg puts it, and where Windows itself keeps it.
+        for key in "HKCU\\Control Panel\\Desktop" "HKCC\\Software\\Fonts"; do
+            "$0" reg add "$key" /v LogPixels /t REG_DWORD /d "$AGENT_WINE_DPI" /f >/dev/null ||
+                { echo "cannot set the dpi to $AGENT_WINE_DPI"; exit 1; }
+        done
+    fi
     status=0
     "$0" "$@" || status=$?
     wineserver -k >/dev/null 2>&1

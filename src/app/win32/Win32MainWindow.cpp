@@ -75,7 +75,11 @@ bool Win32MainWindow::AddTrayIcon() {
     NOTIFYICONDATAW data = TrayIconData(m_window.get());
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = kTrayMessage;
-    data.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    // The small icon at the size the notification area draws it, rather than the large one
+    // shrunk.
+    data.hIcon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1),
+                                               IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     if (data.hIcon == nullptr) { // no icon of its own: Windows' application icon
         data.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
     }

@@ -18,6 +18,12 @@ constexpr std::size_t kCnpjDigits = 14;
 constexpr int kClientWidth = 472;
 constexpr int kClientHeight = 242;
 constexpr RECT kPanel{84, 48, 84 + 300, 48 + 50};
+// The caption runs across the top of the panel and the entry takes the rest of it, both inside
+// its border.
+constexpr RECT kConnectBtnAt{137, 154, 137 + 199, 154 + 40};
+constexpr RECT kLabelCnpjAt{kPanel.left + 8, kPanel.top + 3, kPanel.right - 8, kPanel.top + 17};
+constexpr RECT kEdtCnpjAt{kPanel.left + 8, kPanel.top + 17, kPanel.right - 8, kPanel.bottom - 2};
+constexpr int kFocusInset = 3;
 constexpr int kPanelRounding = 5;
 constexpr COLORREF kPanelBorder = RGB(0xE1, 0xE1, 0xE1);
 constexpr COLORREF kLabelColour = RGB(0x80, 0x80, 0x80);
@@ -72,26 +78,27 @@ LRESULT CALLBACK HandCursorProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return ::DefSubclassProc(window, message, wParam, lParam);
 }
 
-// Sizes the window for its client area and puts it in the middle of the desktop's work area.
-void SizeAndCentre(HWND window, int clientWidth, int clientHeight) {
-    RECT frame{0, 0, clientWidth, clientHeight};
-    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
-                         static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE)));
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
+// Sizes the window for its client area at its dpi and puts it in the middle of the desktop's
+// work area.
+void SizeAndCentre(HWND window, UINT dpi) {
+    const SIZE frame =
+        FrameSize(window, {Scaled(kClientWidth, dpi), Scaled(kClientHeight, dpi)}, dpi);
     RECT work{};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    ::SetWindowPos(window, nullptr, work.left + (work.right - work.left - width) / 2,
-                   work.top + (work.bottom - work.top - height) / 2, width, height,
+    ::SetWindowPos(window, nullptr, work.left + (work.right - work.left - frame.cx) / 2,
+                   work.top + (work.bottom - work.top - frame.cy) / 2, frame.cx, frame.cy,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MoveChild(HWND window, int id, const RECT& at, UINT dpi) {
+    const RECT scaled = Scaled(at, dpi);
+    ::MoveWindow(::GetDlgItem(window, id), scaled.left, scaled.top, scaled.right - scaled.left,
+                 scaled.bottom - scaled.top, TRUE);
 }
 
 } // namespace
 
-Win32CnpjDialog::Win32CnpjDialog(MessageBoxes& messages)
-    : m_messages(messages), m_labelFont(PixelFont(L"Lucida Sans Unicode", 11)),
-      m_editFont(PixelFont(L"Lucida Sans Unicode", 20)),
-      m_buttonFont(PixelFont(L"Segoe UI", 17, true)) {}
+Win32CnpjDialog::Win32CnpjDialog(MessageBoxes& messages) : m_messages(messages) {}
 
 Win32CnpjDialog::~Win32CnpjDialog() = default;
 
@@ -118,6 +125,7 @@ INT_PTR CALLBACK Win32CnpjDialog::DialogProc(HWND window, UINT message, WPARAM w
                                              LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         ::SetWindowLongPtrW(window, DWLP_USER, lParam);
+        ScaleDialogItself(window);
     }
     auto* self = reinterpret_cast<Win32CnpjDialog*>(::GetWindowLongPtrW(window, DWLP_USER));
     if (self == nullptr) {
@@ -126,7 +134,7 @@ INT_PTR CALLBACK Win32CnpjDialog::DialogProc(HWND window, UINT message, WPARAM w
     switch (message) {
     case WM_INITDIALOG:
         self->CreateControls(window);
-        SizeAndCentre(window, kClientWidth, kClientHeight);
+        SizeAndCentre(window, self->m_dpi);
         // "Entrar" heads the tab order and has the focus when the dialog shows.
         ::SetFocus(::GetDlgItem(window, kConnectBtnId));
         return FALSE;
@@ -135,6 +143,11 @@ INT_PTR CALLBACK Win32CnpjDialog::DialogProc(HWND window, UINT message, WPARAM w
             self->ConnectBtnClick(window);
         }
         // IDCANCEL, which the dialog manager sends for Escape, is ignored on purpose.
+        return TRUE;
+    case WM_DPICHANGED:
+        // Moved to a monitor of another scale, or the scale changed.
+        self->ApplyDpi(window, HIWORD(wParam));
+        MoveToSuggested(window, lParam);
         return TRUE;
     case WM_CLOSE:
         // The close box ends the showing at once, without any check.
@@ -155,8 +168,10 @@ INT_PTR CALLBACK Win32CnpjDialog::DialogProc(HWND window, UINT message, WPARAM w
         const UniqueGdiObject pen(::CreatePen(PS_SOLID, 1, kPanelBorder));
         const SelectedObject selectedPen(paint.Dc(), pen.get());
         const SelectedObject selectedBrush(paint.Dc(), ::GetStockObject(WHITE_BRUSH));
-        ::RoundRect(paint.Dc(), kPanel.left, kPanel.top, kPanel.right, kPanel.bottom,
-                    kPanelRounding * 2, kPanelRounding * 2);
+        const RECT panel = Scaled(kPanel, self->m_dpi);
+        const int rounding = Scaled(kPanelRounding * 2, self->m_dpi);
+        ::RoundRect(paint.Dc(), panel.left, panel.top, panel.right, panel.bottom, rounding,
+                    rounding);
         return TRUE;
     }
     case WM_DRAWITEM:
@@ -171,20 +186,34 @@ INT_PTR CALLBACK Win32CnpjDialog::DialogProc(HWND window, UINT message, WPARAM w
 }
 
 void Win32CnpjDialog::CreateControls(HWND window) {
-    // Made in tab order: the button first, then the entry. The caption runs across the top of
-    // the panel and the entry takes the rest of it, both inside its border.
-    HWND button =
-        CreateChild(window, WC_BUTTONW, L"Entrar", WS_TABSTOP | BS_OWNERDRAW,
-                    RECT{137, 154, 137 + 199, 154 + 40}, kConnectBtnId, m_buttonFont.get());
+    // Made in tab order: the button first, then the entry; placed and given their fonts for the
+    // window's dpi.
+    HWND button = CreateChild(window, WC_BUTTONW, L"Entrar", WS_TABSTOP | BS_OWNERDRAW, RECT{},
+                              kConnectBtnId, nullptr);
     ::SetWindowSubclass(button, &HandCursorProc, kHandCursorSubclassId, 0);
-    CreateChild(window, WC_STATICW, L"CNPJ", SS_LEFT | SS_NOPREFIX,
-                RECT{kPanel.left + 8, kPanel.top + 3, kPanel.right - 8, kPanel.top + 17},
-                kLabelCnpjId, m_labelFont.get());
-    HWND edit =
-        CreateChild(window, WC_EDITW, L"", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL,
-                    RECT{kPanel.left + 8, kPanel.top + 17, kPanel.right - 8, kPanel.bottom - 2},
-                    kEdtCnpjId, m_editFont.get());
+    CreateChild(window, WC_STATICW, L"CNPJ", SS_LEFT | SS_NOPREFIX, RECT{}, kLabelCnpjId, nullptr);
+    HWND edit = CreateChild(window, WC_EDITW, L"", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, RECT{},
+                            kEdtCnpjId, nullptr);
     m_entry = std::make_unique<CnpjMaskEdit>(edit, m_mask);
+    ApplyDpi(window, WindowDpi(window));
+}
+
+void Win32CnpjDialog::ApplyDpi(HWND window, UINT dpi) {
+    m_dpi = dpi;
+    // The controls take the new fonts before the old ones go.
+    UniqueFont labelFont = PixelFont(L"Lucida Sans Unicode", 11, dpi);
+    UniqueFont editFont = PixelFont(L"Lucida Sans Unicode", 20, dpi);
+    UniqueFont buttonFont = PixelFont(L"Segoe UI", 17, dpi, true);
+    SetFont(::GetDlgItem(window, kConnectBtnId), buttonFont.get());
+    SetFont(::GetDlgItem(window, kLabelCnpjId), labelFont.get());
+    SetFont(::GetDlgItem(window, kEdtCnpjId), editFont.get());
+    m_labelFont = std::move(labelFont);
+    m_editFont = std::move(editFont);
+    m_buttonFont = std::move(buttonFont);
+    MoveChild(window, kConnectBtnId, kConnectBtnAt, dpi);
+    MoveChild(window, kLabelCnpjId, kLabelCnpjAt, dpi);
+    MoveChild(window, kEdtCnpjId, kEdtCnpjAt, dpi);
+    ::InvalidateRect(window, nullptr, TRUE);
 }
 
 void Win32CnpjDialog::ConnectBtnClick(HWND window) {
@@ -210,7 +239,8 @@ void Win32CnpjDialog::DrawConnectBtn(const DRAWITEMSTRUCT& item) const {
     ::SetTextColor(item.hDC, RGB(0xFF, 0xFF, 0xFF));
     ::DrawTextW(item.hDC, L"Entrar", -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if ((item.itemState & ODS_FOCUS) != 0) {
-        ::InflateRect(&area, -3, -3);
+        const int inset = Scaled(kFocusInset, m_dpi);
+        ::InflateRect(&area, -inset, -inset);
         ::DrawFocusRect(item.hDC, &area);
     }
 }

@@ -40,10 +40,14 @@ private:
     void ConnectBtnClick(HWND window);
 
     void CreateControls(HWND window);
+    // Places the controls and makes their fonts for the dpi the window is drawn at.
+    void ApplyDpi(HWND window, UINT dpi);
     void DrawConnectBtn(const DRAWITEMSTRUCT& item) const;
 
     MessageBoxes& m_messages;
     CnpjMask m_mask;
+    // The dpi of the current showing, and the fonts made for it.
+    UINT m_dpi = 96;
     UniqueFont m_labelFont;
     UniqueFont m_editFont;
     UniqueFont m_buttonFont;

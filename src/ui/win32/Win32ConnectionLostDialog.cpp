@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <commctrl.h>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,11 @@ constexpr UINT_PTR kTimer1Id = 1;
 constexpr UINT_PTR kSwallowF4SubclassId = 0xC4B3;
 constexpr int kClientWidth = 645;
 constexpr int kClientHeight = 230;
+constexpr RECT kButton1At{448, 157, 448 + 161, 157 + 65};
+constexpr RECT kButton2At{321, 157, 321 + 121, 157 + 65};
+// Sized for Tahoma; grown to the text where a wider font stands in for it.
+constexpr POINT kLabel1At{18, 24};
+constexpr SIZE kLabel1Size{345, 24};
 
 std::wstring CountdownCaption(int seconds) {
     return L"Reconectar em (" + std::to_wstring(seconds) + L"s)";
@@ -30,19 +36,22 @@ bool IsF4KeyDown(UINT message, WPARAM key) {
 // The size the text takes in the font, in pixels.
 SIZE TextExtent(HWND window, HFONT font, std::wstring_view text) {
     SIZE size{};
-    HDC dc = ::GetDC(window);
-    HGDIOBJ previous = ::SelectObject(dc, font);
-    ::GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
-    ::SelectObject(dc, previous);
-    ::ReleaseDC(window, dc);
+    const WindowDc dc(window);
+    HGDIOBJ previous = ::SelectObject(dc.Get(), font);
+    ::GetTextExtentPoint32W(dc.Get(), text.data(), static_cast<int>(text.size()), &size);
+    ::SelectObject(dc.Get(), previous);
     return size;
+}
+
+void MoveChild(HWND window, int id, const RECT& at) {
+    ::MoveWindow(::GetDlgItem(window, id), at.left, at.top, at.right - at.left, at.bottom - at.top,
+                 TRUE);
 }
 
 } // namespace
 
 Win32ConnectionLostDialog::Win32ConnectionLostDialog(ApplicationControl& application)
-    : m_application(application), m_font(PixelFont(L"Tahoma", 11)),
-      m_labelFont(PixelFont(L"Tahoma", 20)) {
+    : m_application(application) {
     // A frame with a title but no title-bar buttons and no window menu, on a resizable border;
     // not visible until shown.
     const std::vector<DWORD> dialogTemplate =
@@ -145,6 +154,7 @@ INT_PTR CALLBACK Win32ConnectionLostDialog::DialogProc(HWND window, UINT message
         ::SetWindowLongPtrW(window, DWLP_USER, lParam);
         auto* self = reinterpret_cast<Win32ConnectionLostDialog*>(lParam);
         self->m_window.reset(window);
+        ScaleDialogItself(window);
         self->CreateControls(window);
         // No focus yet: the dialog manager gives it to Button1, the first in the tab order, when
         // the dialog is first activated.
@@ -176,6 +186,11 @@ INT_PTR CALLBACK Win32ConnectionLostDialog::DialogProc(HWND window, UINT message
     case WM_CLOSE:
         // A close request from outside (the dialog offers none) only hides it.
         self->Button1Click();
+        return TRUE;
+    case WM_DPICHANGED:
+        // Moved to a monitor of another scale, or the scale changed.
+        self->ApplyDpi(window, HIWORD(wParam));
+        MoveToSuggested(window, lParam);
         return TRUE;
     case WM_CTLCOLORDLG:
         return reinterpret_cast<INT_PTR>(::GetStockObject(WHITE_BRUSH));
@@ -210,25 +225,44 @@ LRESULT CALLBACK Win32ConnectionLostDialog::SwallowF4Proc(HWND window, UINT mess
 }
 
 void Win32ConnectionLostDialog::CreateControls(HWND window) {
-    const std::wstring label = WideFromUtf8("Conexão com a base de dados perdida");
-    // Sized for Tahoma; grown to the text where a wider font stands in for it.
-    const SIZE text = TextExtent(window, m_labelFont.get(), label);
-    const RECT labelAt{18, 24, 18 + std::max<int>(345, text.cx), 24 + std::max<int>(24, text.cy)};
-    CreateChild(window, WC_STATICW, label.c_str(), SS_LEFT | SS_NOPREFIX, labelAt, kLabel1Id,
-                m_labelFont.get());
+    CreateChild(window, WC_STATICW, WideFromUtf8("Conexão com a base de dados perdida").c_str(),
+                SS_LEFT | SS_NOPREFIX, RECT{}, kLabel1Id, nullptr);
     // Made in tab order: Button1 ("Reconectar") first, then Button2 ("Finalizar") left of it.
     HWND button1 = CreateChild(window, WC_BUTTONW, L"Reconectar", WS_TABSTOP | BS_DEFPUSHBUTTON,
-                               RECT{448, 157, 448 + 161, 157 + 65}, kButton1Id, m_font.get());
-    HWND button2 = CreateChild(window, WC_BUTTONW, L"Finalizar", WS_TABSTOP | BS_PUSHBUTTON,
-                               RECT{321, 157, 321 + 121, 157 + 65}, kButton2Id, m_font.get());
+                               RECT{}, kButton1Id, nullptr);
+    HWND button2 = CreateChild(window, WC_BUTTONW, L"Finalizar", WS_TABSTOP | BS_PUSHBUTTON, RECT{},
+                               kButton2Id, nullptr);
     for (HWND button : {button1, button2}) {
         ::SetWindowSubclass(button, &Win32ConnectionLostDialog::SwallowF4Proc, kSwallowF4SubclassId,
                             0);
     }
-
-    RECT frame{0, 0, kClientWidth, kClientHeight};
-    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
-                         static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE)));
-    ::SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+    const UINT dpi = WindowDpi(window);
+    ApplyDpi(window, dpi);
+    const SIZE frame =
+        FrameSize(window, {Scaled(kClientWidth, dpi), Scaled(kClientHeight, dpi)}, dpi);
+    ::SetWindowPos(window, nullptr, 0, 0, frame.cx, frame.cy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32ConnectionLostDialog::ApplyDpi(HWND window, UINT dpi) {
+    // The controls take the new fonts before the old ones go.
+    UniqueFont font = PixelFont(L"Tahoma", 11, dpi);
+    UniqueFont labelFont = PixelFont(L"Tahoma", 20, dpi);
+    HWND label = ::GetDlgItem(window, kLabel1Id);
+    SetFont(label, labelFont.get());
+    SetFont(::GetDlgItem(window, kButton1Id), font.get());
+    SetFont(::GetDlgItem(window, kButton2Id), font.get());
+    m_font = std::move(font);
+    m_labelFont = std::move(labelFont);
+
+    wchar_t text[128] = {};
+    ::GetWindowTextW(label, text, static_cast<int>(std::size(text)));
+    const SIZE extent = TextExtent(window, m_labelFont.get(), text);
+    const int left = Scaled(kLabel1At.x, dpi);
+    const int top = Scaled(kLabel1At.y, dpi);
+    MoveChild(window, kLabel1Id,
+              RECT{left, top, left + std::max<int>(Scaled(kLabel1Size.cx, dpi), extent.cx),
+                   top + std::max<int>(Scaled(kLabel1Size.cy, dpi), extent.cy)});
+    MoveChild(window, kButton1Id, Scaled(kButton1At, dpi));
+    MoveChild(window, kButton2Id, Scaled(kButton2At, dpi));
 }

@@ -60,6 +60,8 @@ private:
     static LRESULT CALLBACK SwallowF4Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR id, DWORD_PTR data);
     void CreateControls(HWND window);
+    // Places the controls and makes their fonts for the dpi the window is drawn at.
+    void ApplyDpi(HWND window, UINT dpi);
     void ProcessPendingMessages();
 
     ApplicationControl& m_application;

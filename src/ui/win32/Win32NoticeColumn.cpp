@@ -1,5 +1,7 @@
 #include "ui/win32/Win32NoticeColumn.h"
 
+#include "ui/win32/Win32WindowParts.h"
+
 #include <algorithm>
 
 namespace {
@@ -8,15 +10,15 @@ constexpr int kSpacing = 4;
 
 void Win32NoticeColumn::Add(HWND notice) {
     m_notices.push_back(notice);
-    Layout();
+    Restack();
 }
 
 void Win32NoticeColumn::Remove(HWND notice) {
     std::erase(m_notices, notice);
-    Layout();
+    Restack();
 }
 
-void Win32NoticeColumn::Layout() const {
+void Win32NoticeColumn::Restack() const {
     RECT area{};
     if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
         return;
@@ -29,6 +31,6 @@ void Win32NoticeColumn::Layout() const {
         }
         bottom -= frame.bottom - frame.top;
         SetWindowPos(notice, HWND_TOPMOST, area.left, bottom, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-        bottom -= kSpacing;
+        bottom -= Scaled(kSpacing, WindowDpi(notice));
     }
 }

@@ -9,9 +9,9 @@ class Win32NoticeColumn {
 public:
     void Add(HWND notice);
     void Remove(HWND notice);
+    // Puts the notices in place again, after one changed its size.
+    void Restack() const;
 
 private:
-    void Layout() const;
-
     std::vector<HWND> m_notices;
 };

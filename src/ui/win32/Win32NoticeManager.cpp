@@ -33,7 +33,8 @@ void Win32NoticeManager::Present(const std::string& caption, const std::string& 
     auto* notice =
         m_shown
             .emplace_back(std::make_unique<Win32NoticeWindow>(
-                caption, text, m_style, [this](Win32NoticeWindow* closed) { OnClosed(closed); }))
+                caption, text, m_style, [this](Win32NoticeWindow* closed) { OnClosed(closed); },
+                [this] { m_column.Restack(); }))
             .get();
     m_column.Add(notice->Handle());
     notice->Present();

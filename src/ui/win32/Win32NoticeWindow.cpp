@@ -59,14 +59,13 @@ SIZE TextSize(HDC dc, HFONT font, const std::wstring& text) {
             std::max<LONG>(bounds.bottom - bounds.top, metrics.tmHeight)};
 }
 
-HWND CreateLabel(HWND parent, int id, const std::wstring& text, DWORD style, HFONT font) {
+HWND CreateLabel(HWND parent, int id, const std::wstring& text, DWORD style) {
     HWND label = CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
                                  0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  GetModuleHandleW(nullptr), nullptr);
     if (label == nullptr) {
         throw std::runtime_error("CreateWindowExW: " + WindowsErrorText(GetLastError()));
     }
-    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return label;
 }
 
@@ -94,19 +93,17 @@ std::wstring NoticeLabelText(std::string_view utf8) {
 
 Win32NoticeWindow::Win32NoticeWindow(const std::string& caption, const std::string& text,
                                      const Win32NoticeStyle& style,
-                                     std::function<void(Win32NoticeWindow*)> onClosed)
-    : m_style(style), m_onClosed(std::move(onClosed)),
-      m_captionFont(PixelFont(L"Yu Gothic UI Semibold", 17, style.captionBold)),
-      m_textFont(PixelFont(L"Tw Cen MT", 16, false)),
-      m_closeFont(PixelFont(L"Segoe UI Symbol", 12, false)),
+                                     std::function<void(Win32NoticeWindow*)> onClosed,
+                                     std::function<void()> onResized)
+    : m_style(style), m_onClosed(std::move(onClosed)), m_onResized(std::move(onResized)),
+      m_caption(NoticeLabelText(caption)), m_text(NoticeLabelText(text)),
       m_background(CreateSolidBrush(kBackground)), m_border(CreateSolidBrush(kBorder)) {
     RegisterNoticeClass();
-    const std::wstring captionText = NoticeLabelText(caption);
     // On top of other windows, off the taskbar, and never activated: not when shown, not when
     // clicked.
     HWND window =
         CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName,
-                        captionText.c_str(), WS_POPUP | WS_CLIPCHILDREN, 0, 0, kMinimumWidth,
+                        m_caption.c_str(), WS_POPUP | WS_CLIPCHILDREN, 0, 0, kMinimumWidth,
                         kMinimumHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (window == nullptr) {
         throw std::runtime_error("CreateWindowExW: " + WindowsErrorText(GetLastError()));
@@ -114,44 +111,63 @@ Win32NoticeWindow::Win32NoticeWindow(const std::string& caption, const std::stri
     m_window.reset(window);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure));
-    CreateControls(captionText, NoticeLabelText(text));
+    CreateLabel(window, kCaptionId, m_caption, SS_CENTER | SS_NOPREFIX);
+    CreateLabel(window, kTextId, m_text, SS_CENTER | SS_NOPREFIX);
+    // A label that reports clicks: unlike a push button it does not take the focus when pressed.
+    CreateLabel(window, kCloseButtonId, kCloseGlyph,
+                SS_NOTIFY | SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX);
+    Fit(WindowDpi(window));
 }
 
-void Win32NoticeWindow::CreateControls(const std::wstring& caption, const std::wstring& text) {
+void Win32NoticeWindow::Fit(UINT dpi) {
     HWND window = m_window.get();
-    HWND captionLabel =
-        CreateLabel(window, kCaptionId, caption, SS_CENTER | SS_NOPREFIX, m_captionFont.get());
-    HWND textLabel = CreateLabel(window, kTextId, text, SS_CENTER | SS_NOPREFIX, m_textFont.get());
-    // A label that reports clicks: unlike a push button it does not take the focus when pressed.
-    HWND closeButton =
-        CreateLabel(window, kCloseButtonId, kCloseGlyph,
-                    SS_NOTIFY | SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, m_closeFont.get());
+    HWND captionLabel = GetDlgItem(window, kCaptionId);
+    HWND textLabel = GetDlgItem(window, kTextId);
+    HWND closeButton = GetDlgItem(window, kCloseButtonId);
+    // The labels take the new fonts before the old ones go.
+    UniqueFont captionFont = PixelFont(L"Yu Gothic UI Semibold", 17, dpi, m_style.captionBold);
+    UniqueFont textFont = PixelFont(L"Tw Cen MT", 16, dpi);
+    UniqueFont closeFont = PixelFont(L"Segoe UI Symbol", 12, dpi);
+    SetFont(captionLabel, captionFont.get());
+    SetFont(textLabel, textFont.get());
+    SetFont(closeButton, closeFont.get());
+    m_captionFont = std::move(captionFont);
+    m_textFont = std::move(textFont);
+    m_closeFont = std::move(closeFont);
 
     // Fitted to the content: the caption centred between the close button and a space as wide,
     // the text below it, the whole centred vertically.
+    const auto scaled = [dpi](int pixels) { return Scaled(pixels, dpi); };
+    const int spacing = scaled(kSpacing);
+    const int marginLeft = scaled(kMarginLeft);
+    const int marginTop = scaled(kMarginTop);
+    const int marginRight = scaled(kMarginRight);
+    const int marginBottom = scaled(kMarginBottom);
     const WindowDc dc(window);
-    const SIZE captionSize = TextSize(dc.Get(), m_captionFont.get(), caption);
-    const SIZE textSize = text.empty() ? SIZE{0, 0} : TextSize(dc.Get(), m_textFont.get(), text);
+    const SIZE captionSize = TextSize(dc.Get(), m_captionFont.get(), m_caption);
+    const SIZE textSize =
+        m_text.empty() ? SIZE{0, 0} : TextSize(dc.Get(), m_textFont.get(), m_text);
     const SIZE glyph = TextSize(dc.Get(), m_closeFont.get(), kCloseGlyph);
-    const int closeWidth = glyph.cx + 2 * kCloseButtonPadding;
-    const int closeHeight = glyph.cy + 2 * kCloseButtonPadding;
+    const int closeWidth = glyph.cx + 2 * scaled(kCloseButtonPadding);
+    const int closeHeight = glyph.cy + 2 * scaled(kCloseButtonPadding);
     const int rowHeight = std::max<int>(captionSize.cy, closeHeight);
     const int contentWidth =
-        std::max<int>(2 * (closeWidth + kSpacing) + captionSize.cx, textSize.cx);
-    const int contentHeight = rowHeight + (text.empty() ? 0 : kSpacing + textSize.cy);
-    const int width = std::max(kMinimumWidth, kMarginLeft + contentWidth + kMarginRight);
-    const int height = std::max(kMinimumHeight, kMarginTop + contentHeight + kMarginBottom);
-    const int top = kMarginTop + (height - kMarginTop - kMarginBottom - contentHeight) / 2;
-    const int innerWidth = width - kMarginLeft - kMarginRight;
+        std::max<int>(2 * (closeWidth + spacing) + captionSize.cx, textSize.cx);
+    const int contentHeight = rowHeight + (m_text.empty() ? 0 : spacing + textSize.cy);
+    const int width = std::max(scaled(kMinimumWidth), marginLeft + contentWidth + marginRight);
+    const int height = std::max(scaled(kMinimumHeight), marginTop + contentHeight + marginBottom);
+    const int top = marginTop + (height - marginTop - marginBottom - contentHeight) / 2;
+    const int innerWidth = width - marginLeft - marginRight;
 
     SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    MoveWindow(captionLabel, kMarginLeft + closeWidth + kSpacing,
-               top + (rowHeight - captionSize.cy) / 2, innerWidth - 2 * (closeWidth + kSpacing),
+    MoveWindow(captionLabel, marginLeft + closeWidth + spacing,
+               top + (rowHeight - captionSize.cy) / 2, innerWidth - 2 * (closeWidth + spacing),
                captionSize.cy, FALSE);
-    MoveWindow(closeButton, width - kMarginRight - closeWidth, top, closeWidth, closeHeight, FALSE);
-    MoveWindow(textLabel, kMarginLeft, top + rowHeight + kSpacing, innerWidth, textSize.cy, FALSE);
+    MoveWindow(closeButton, width - marginRight - closeWidth, top, closeWidth, closeHeight, FALSE);
+    MoveWindow(textLabel, marginLeft, top + rowHeight + spacing, innerWidth, textSize.cy, FALSE);
     // An empty text takes no room.
-    ShowWindow(textLabel, text.empty() ? SW_HIDE : SW_SHOWNA);
+    ShowWindow(textLabel, m_text.empty() ? SW_HIDE : SW_SHOWNA);
+    InvalidateRect(window, nullptr, TRUE);
 }
 
 void Win32NoticeWindow::Present() {
@@ -214,6 +230,13 @@ LRESULT Win32NoticeWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
+    case WM_DPICHANGED:
+        // The scale of its monitor changed: refitted, and put back in its column.
+        Fit(HIWORD(wParam));
+        if (m_onResized) {
+            m_onResized();
+        }
+        return 0;
     case WM_TIMER:
         if (wParam == kDisplayTimerId) {
             Close();

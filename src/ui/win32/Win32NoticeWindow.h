@@ -33,10 +33,12 @@ public:
     static constexpr int kCloseButtonId = 103;
 
     // onClosed runs from the message loop once the closed notice is off the screen; it may
-    // destroy the notice.
+    // destroy the notice. onResized runs when the notice changed its size by itself (its
+    // monitor's scale changed).
     Win32NoticeWindow(const std::string& caption, const std::string& text,
                       const Win32NoticeStyle& style,
-                      std::function<void(Win32NoticeWindow*)> onClosed);
+                      std::function<void(Win32NoticeWindow*)> onClosed,
+                      std::function<void()> onResized = {});
     Win32NoticeWindow(const Win32NoticeWindow&) = delete;
     Win32NoticeWindow& operator=(const Win32NoticeWindow&) = delete;
     ~Win32NoticeWindow() = default;
@@ -52,10 +54,14 @@ private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam,
                                       LPARAM lParam) noexcept;
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    void CreateControls(const std::wstring& caption, const std::wstring& text);
+    // Makes the fonts for the dpi and sizes the notice and its labels to its words.
+    void Fit(UINT dpi);
 
     Win32NoticeStyle m_style;
     std::function<void(Win32NoticeWindow*)> m_onClosed;
+    std::function<void()> m_onResized;
+    std::wstring m_caption;
+    std::wstring m_text;
     bool m_closing = false;
     UniqueFont m_captionFont;
     UniqueFont m_textFont;
