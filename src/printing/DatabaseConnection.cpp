@@ -101,6 +101,10 @@ bool DatabaseConnection::ReturnsRows(const std::string& sql) {
     return mysql_num_rows(result.get()) > 0;
 }
 
+unsigned long DatabaseConnection::SessionId() const noexcept {
+    return m_session ? mysql_thread_id(m_session.get()) : 0;
+}
+
 std::string DatabaseConnection::TlsCipher() const {
     const char* cipher = m_session ? mysql_get_ssl_cipher(m_session.get()) : nullptr;
     return cipher != nullptr ? cipher : "";

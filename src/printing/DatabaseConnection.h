@@ -22,6 +22,8 @@ public:
     void Open();
     void Close() noexcept;
     bool Connected() const noexcept { return m_session != nullptr; }
+    // The server's number for the open session (its process list, KILL); 0 when closed.
+    unsigned long SessionId() const noexcept;
 
     // Runs a query through the text protocol (one round trip, nothing prepared on the server) on
     // the open session and tells whether it returned a row. A failure closes the session.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mysql.h>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -441,7 +442,7 @@ void DatabaseQuery::Post() {
         if (!assignments.empty()) {
             const std::string condition = rowCondition(values);
             sql = "UPDATE " + m_table + " SET " + assignments + condition;
-            if (runChange(sql, values) != 1) {
+            if (runChange(sql, values, nullptr, Repeatable::Yes) != 1) {
                 fail("O registro não foi encontrado no servidor para ser alterado: outro "
                      "usuário o alterou ou excluiu");
             }
@@ -695,6 +696,20 @@ void DatabaseQuery::saveColumnToFile(unsigned index, const std::filesystem::path
     if (!file) {
         failOnFile(reason);
     }
+    // A write that fails (a full disk) takes its partial file away: it would hold the room the
+    // next documents need, and no program must print half a document.
+    struct PartialFileRemover {
+        std::optional<OutputFile>& file;
+        const std::filesystem::path& path;
+        bool complete = false;
+        ~PartialFileRemover() {
+            if (!complete) {
+                file.reset();
+                std::error_code ignored;
+                std::filesystem::remove(path, ignored);
+            }
+        }
+    } remover{file, path};
     auto writeAll = [&](const char* data, std::size_t size) {
         if (!file->Write(std::string_view(data, size))) {
             failOnFile(file->Error());
@@ -719,6 +734,7 @@ void DatabaseQuery::saveColumnToFile(unsigned index, const std::filesystem::path
     if (!file->Close()) {
         failOnFile(file->Error());
     }
+    remover.complete = true;
 }
 
 std::vector<const DatabaseField*> DatabaseQuery::identifyingFields() const {
@@ -794,22 +810,40 @@ std::string DatabaseQuery::RowIdentity() const {
 
 unsigned long long DatabaseQuery::runChange(const std::string& sql,
                                             const std::vector<ParamValue>& values,
-                                            unsigned long long* insertId) {
-    MYSQL* session = m_connection.session();
-    StatementHandle statement(mysql_stmt_init(session));
-    if (!statement) {
-        failFromLibrary(mysql_errno(session), mysql_error(session));
-    }
+                                            unsigned long long* insertId, Repeatable repeatable) {
     TypedBinds binds(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         binds.set(i, values[i]);
     }
-    if (mysql_stmt_prepare(statement.get(), sql.data(), sql.size()) != 0 ||
-        (!values.empty() && mysql_stmt_bind_param(statement.get(), binds.binds.data()) != 0) ||
-        mysql_stmt_execute(statement.get()) != 0) {
+    StatementHandle statement;
+    for (bool retried = false;; retried = true) {
+        MYSQL* session = m_connection.session();
+        statement.reset(mysql_stmt_init(session));
+        if (!statement) {
+            failFromLibrary(mysql_errno(session), mysql_error(session));
+        }
+        if (mysql_stmt_prepare(statement.get(), sql.data(), sql.size()) == 0 &&
+            (values.empty() || mysql_stmt_bind_param(statement.get(), binds.binds.data()) == 0) &&
+            mysql_stmt_execute(statement.get()) == 0) {
+            break;
+        }
         const unsigned code = mysql_stmt_errno(statement.get());
         const std::string message = mysql_stmt_error(statement.get());
         statement.reset();
+        // The session died under the statement (a server restart, a dropped link): whether the
+        // server applied it is unknown. A statement that gives the same result when applied twice
+        // is run once more on a fresh session. This query's rows lived on the old one: it is
+        // closed, and the caller finds it so.
+        if (repeatable == Repeatable::Yes && !retried && IsConnectionLost(code)) {
+            m_connection.Close();
+            try {
+                m_connection.Open();
+            } catch (const DatabaseError&) {
+                // Still out of reach: what failed is the statement, on the session it lost.
+                failFromLibrary(code, message.c_str());
+            }
+            continue;
+        }
         failFromLibrary(code, message.c_str());
     }
     if (insertId != nullptr) {

@@ -19,8 +19,10 @@ class DatabaseConnection;
 // carry the key); without one, by the original values of all its columns but binary large
 // objects and JSON or spatial ones, each compared as its own type (text byte for byte), LIMIT 1.
 // Any failure while running a statement or writing a row closes the connection and every query on
-// it, so the next operation starts afresh. A field's file that cannot be written (SaveToFile)
-// leaves both as they were.
+// it, so the next operation starts afresh. An edited row whose UPDATE met a lost session is
+// written once more on a fresh one (the same UPDATE twice changes nothing more); the query is
+// closed then, its cursor gone with the old session. A field's file that cannot be written
+// (SaveToFile) leaves both as they were, and no partial file behind.
 class DatabaseQuery {
 public:
     explicit DatabaseQuery(DatabaseConnection& connection, std::string sql = {});
@@ -98,8 +100,11 @@ private:
     static ParamValue NewValue(const DatabaseField& field);
     // " WHERE ..." finding the current row; its values are appended to values.
     std::string rowCondition(std::vector<ParamValue>& values) const;
+    // Whether a statement gives the same result when the server applies it twice.
+    enum class Repeatable { No, Yes };
     unsigned long long runChange(const std::string& sql, const std::vector<ParamValue>& values,
-                                 unsigned long long* insertId = nullptr);
+                                 unsigned long long* insertId = nullptr,
+                                 Repeatable repeatable = Repeatable::No);
 
     DatabaseConnection& m_connection;
     std::string m_sql;

@@ -46,6 +46,12 @@ std::string Displayable(const std::string& guid) {
     return guid.size() > kShown ? shown + "..." : shown;
 }
 
+bool IsEmptyFile(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(PathFromUtf8(path), error);
+    return !error && size == 0;
+}
+
 } // namespace
 
 PrintJobPoller::PrintJobPoller(const TParametros& parametros, PollTimer& timer,
@@ -78,7 +84,11 @@ void PrintJobPoller::printPendingJobs() {
         while (!jobs.Eof()) {
             handleCurrentJob(jobs);
         }
-        m_ledger.EndWalk();
+        // A walk cut short (the query closed by a mark made on a fresh session) saw only some of
+        // the jobs: the others are still pending.
+        if (jobs.Active()) {
+            m_ledger.EndWalk();
+        }
         jobs.Close();
     }
     m_store.DBConexaoServidorMobile.Close();
@@ -107,7 +117,10 @@ void PrintJobPoller::handleCurrentJob(DatabaseQuery& jobs) {
         }
     }
     markPrinted(jobs, job);
-    jobs.Next();
+    // A mark that needed a fresh session closed the query: the next jobs wait for the next cycle.
+    if (jobs.Active()) {
+        jobs.Next();
+    }
     m_alerta.Show(texts::kPrintedCaption, "");
 }
 
@@ -133,14 +146,10 @@ void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs, const std::string& job
     }
     jobs.FieldByName("ARQUIVO").SaveToFile(PathFromUtf8(spoolPath));
     m_services.sleeper.Sleep(kAfterWrite);
-
-    if (backend == PrintBackend::Sumatra) {
-        PrintWithSumatraOrItsCounterpart(
-            m_services.launcher, m_services.sumatraCounterpart ? &m_services.printSystem : nullptr,
-            spoolPath, currentDirectory + kPathSeparator + "SumatraPDF.exe");
-    } else {
-        ImprimirAcrobat(m_services.printSystem, m_services.sleeper, m_services.windows,
-                        m_services.processes, spoolPath);
+    // An empty document (NULL or no bytes) has nothing to print, and the print system refuses
+    // it: its empty file is written and the job marked, but no program is started.
+    if (!IsEmptyFile(spoolPath)) {
+        handOver(backend, currentDirectory, spoolPath);
     }
     // From here on the document is printing: whatever happens to the mark, this run never
     // hands it over again.
@@ -151,6 +160,18 @@ void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs, const std::string& job
         m_services.sleeper.Sleep(kBeforeDelete);
         std::error_code ignored; // a file the viewer still holds stays in PDF
         std::filesystem::remove(PathFromUtf8(spoolPath), ignored);
+    }
+}
+
+void PrintJobPoller::handOver(PrintBackend backend, const std::string& currentDirectory,
+                              const std::string& spoolPath) {
+    if (backend == PrintBackend::Sumatra) {
+        PrintWithSumatraOrItsCounterpart(
+            m_services.launcher, m_services.sumatraCounterpart ? &m_services.printSystem : nullptr,
+            spoolPath, currentDirectory + kPathSeparator + "SumatraPDF.exe");
+    } else {
+        ImprimirAcrobat(m_services.printSystem, m_services.sleeper, m_services.windows,
+                        m_services.processes, spoolPath);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/PrintJobChoices.h"
 #include "printing/PrintJobLedger.h"
 
 #include <string>
@@ -53,6 +54,9 @@ private:
     void printPendingJobs();
     void handleCurrentJob(DatabaseQuery& jobs);
     void printCurrentJob(DatabaseQuery& jobs, const std::string& job);
+    // Gives the spool file to the program the settings pick.
+    void handOver(PrintBackend backend, const std::string& currentDirectory,
+                  const std::string& spoolPath);
     void markPrinted(DatabaseQuery& jobs, const std::string& job);
 
     const TParametros& m_parametros;

@@ -290,19 +290,87 @@ TEST_F(PrintJobPollerTest, AnEmptyPrinterKeepsTheCurrentDefault) {
     EXPECT_EQ(jobState(guid("j")), kDone);
 }
 
-TEST_F(PrintJobPollerTest, ANullDocumentIsPrintedAsAnEmptyFile) {
-    insertJob("vazio", std::nullopt);
-    bool sawEmptyFile = false;
+// An empty document, NULL or no bytes, has nothing to print and the print system refuses it: on
+// either program its empty spool file is written on the job's printer and the job is marked, but
+// nothing is handed over; APAGAR still removes the file.
+TEST_F(PrintJobPollerTest, AnEmptyDocumentIsMarkedWithoutBeingHandedOver) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> document;
+        const char* sumatra;
+        const char* adobe;
+        const char* apagar;
+    };
+    const Case cases[] = {
+        {"NULL, SumatraPDF", std::nullopt, "S", "N", "N"},
+        {"'', SumatraPDF", std::string(), "S", "N", "N"},
+        {"NULL, Acrobat", std::nullopt, "N", "S", "N"},
+        {"'', Acrobat, deleted", std::string(), "N", "S", "S"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parametros.Sumatra = c.sumatra;
+        parametros.Adobe = c.adobe;
+        parametros.Apagar = c.apagar;
+        const std::string name = "vazio" + std::to_string(++number);
+        insertJob(name, c.document);
+        const bool deleted = c.apagar == std::string("S");
+        journal.clear();
+        alerta.shown.clear();
+
+        poller.TimerEnviaMsgTimer();
+
+        const std::string job = guid(name);
+        std::vector<std::string> expected{"timer off", "default Balcao", "sleep 500", "sleep 500"};
+        if (deleted) {
+            expected.push_back("sleep 1500");
+        }
+        expected.insert(expected.end(), {"alerta Registro impresso com sucesso", "timer on 1000"});
+        EXPECT_THAT(journal, ElementsAreArray(expected));
+        if (!deleted) {
+            EXPECT_EQ(ReadFileBytes(spoolFile(job)), "");
+        }
+        EXPECT_EQ(std::filesystem::exists(spoolFile(job)), !deleted);
+        EXPECT_EQ(jobState(job), kDone);
+        EXPECT_THAT(alerta.shown, ElementsAre(kPrinted));
+    }
+    EXPECT_THAT(alertaErro.shown, IsEmpty());
+}
+
+// The server drops the session while the document is printing (a restart, a dropped link): the
+// mark is made at once on a fresh session, without a second hand-over, and the jobs after it,
+// whose cursor went with the old session, wait for the next cycle.
+TEST_F(PrintJobPollerTest, AMarkWhoseSessionWasDroppedIsMadeOnAFreshOne) {
+    insertJob("a", "pdf a");
+    insertJob("b", "pdf b");
+    std::vector<std::string> handedOver;
     launcher.onStart = [&] {
-        const auto file = spoolFile(guid("vazio"));
-        sawEmptyFile = std::filesystem::exists(file) && std::filesystem::file_size(file) == 0;
+        handedOver.push_back(journal.back());
+        if (handedOver.size() == 1) {
+            m_server->exec("KILL " + std::to_string(store.DBConexaoServidorMobile.SessionId()));
+        }
     };
 
     poller.TimerEnviaMsgTimer();
 
-    EXPECT_TRUE(sawEmptyFile);
-    EXPECT_EQ(jobState(guid("vazio")), kDone);
+    ASSERT_EQ(handedOver.size(), 1U);
+    const bool aFirst = jobState(guid("a")) == kDone;
+    const std::string first = guid(aFirst ? "a" : "b");
+    const std::string second = guid(aFirst ? "b" : "a");
+    EXPECT_EQ(jobState(first), kDone) << "the mark was not made on a fresh session";
+    EXPECT_EQ(jobState(second), Pending(aFirst ? "pdf b" : "pdf a"));
     EXPECT_THAT(alerta.shown, ElementsAre(kPrinted));
+    EXPECT_THAT(alertaErro.shown, IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(logFile()));
+    EXPECT_EQ(journal.back(), "timer on 1000");
+
+    poller.TimerEnviaMsgTimer();
+
+    EXPECT_EQ(handedOver.size(), 2U) << "a job was handed over twice or not at all";
+    EXPECT_EQ(jobState(second), kDone);
+    EXPECT_THAT(alerta.shown, ElementsAre(kPrinted, kPrinted));
+    EXPECT_THAT(alertaErro.shown, IsEmpty());
 }
 
 TEST_F(PrintJobPollerTest, AnEmptyGuidIsSpooledAsDotPdf) {

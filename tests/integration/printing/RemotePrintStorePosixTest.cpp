@@ -2,7 +2,9 @@
 #include "support/InChild.h"
 #include "support/TemporaryDirectory.h"
 
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace store_test;
@@ -71,6 +73,39 @@ TEST_F(RemotePrintStoreTest, DocumentsGoOnlyIntoRegularFilesOfTheOwnersOwn) {
         EXPECT_FALSE(std::filesystem::exists(outside) && ReadFile(outside) != "intacto");
         EXPECT_EQ(std::filesystem::exists(outside), std::string(c.name) == "link to another file");
     }
+}
+
+// A write that fails part-way (a file-size limit here, as a full disk would) leaves no file
+// behind, not even the older one it was emptying: a partial file would hold the room the next
+// documents need, and no program may print half a document.
+TEST_F(RemotePrintStoreTest, AFailedWriteLeavesNoPartialFile) {
+    constexpr rlim_t kLimit = 64 * 1024;
+    m_server->insertJob("impressoes_remotas", guid("j"), m_cnpj, "PC-A",
+                        std::string(4 * kLimit, 'x'), "S");
+    TemporaryDirectory folder;
+    const auto spool = folder.path() / "job.pdf";
+    WriteFile(spool, "documento anterior");
+    auto& query = m_store.db_busca_impressao;
+    start(query, m_cnpj, "PC-A");
+    query.Open();
+    ASSERT_FALSE(query.Eof());
+
+    const auto outcome = RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{kLimit, kLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            query.FieldByName("ARQUIVO").SaveToFile(spool);
+        } catch (const FileWriteError&) {
+            return 1;
+        }
+        return 0;
+    });
+    finish(query);
+
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(*outcome, 1) << "the failed write was not reported";
+    EXPECT_FALSE(std::filesystem::exists(spool)) << "a partial file was left";
 }
 
 } // namespace
