@@ -4,6 +4,7 @@
 #include "common/Utf8Path.h"
 #include "platform/OutputFile.h"
 #include "platform/SystemCodePage.h"
+#include "platform/WholeFile.h"
 
 #include <optional>
 #include <string_view>
@@ -42,13 +43,29 @@ std::string OnOneLine(std::string text) {
 void RegistrarErro(const std::string& message) {
     const std::filesystem::path path = ErrorLogPath();
     const std::string line = ToLocaleCharset("Erro -> " + OnOneLine(message)) + "\r\n";
+    auto failure = [&path](const std::string& reason) {
+        return ErrorLogError("Unable to write to " + Utf8FromPath(path) + ": " + reason);
+    };
+    if (const auto reason = NotARegularFile(path)) {
+        throw failure(*reason);
+    }
+    // The new line goes to a file beside the log that then takes its place: a write that fails (a
+    // full disk) leaves the previous line where it was.
     std::string reason;
+    switch (ReplaceFileAtomically(path, line, &reason)) {
+    case ReplaceOutcome::Written:
+        return;
+    case ReplaceOutcome::Failed:
+        throw failure(reason);
+    case ReplaceOutcome::NoTemporaryFile:
+        break; // a LOG folder that only lets its existing file be written: written in place
+    }
     std::optional<OutputFile> file =
         OutputFile::OpenRegular(path, OutputFile::Access::Everyone, reason);
     if (!file) {
-        throw ErrorLogError("Unable to write to " + Utf8FromPath(path) + ": " + reason);
+        throw failure(reason);
     }
     if (!file->Write(line) || !file->Close()) {
-        throw ErrorLogError("Unable to write to " + Utf8FromPath(path) + ": " + file->Error());
+        throw failure(file->Error());
     }
 }

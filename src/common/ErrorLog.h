@@ -12,9 +12,10 @@ public:
 
 // The error log: LOG/AppErro.txt under the current directory, holding only the latest caught
 // failure as one line, "Erro -> " + message + CR LF, in the locale's character set; line breaks in
-// the message become blanks. The LOG folder is never created: without it the write fails, and so
-// it does when AppErro.txt is a symbolic link or anything but a regular file (a FIFO never blocks
-// the caller).
+// the message become blanks. The line is written to a new file beside the log, which then replaces
+// it, so a failed write keeps the previous line. The LOG folder is never created: without it the
+// write fails, and so it does when AppErro.txt is a symbolic link or anything but a regular file
+// (a FIFO never blocks the caller).
 std::filesystem::path ErrorLogPath();
 void RegistrarErro(const std::string& message);
 

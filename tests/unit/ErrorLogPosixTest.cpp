@@ -84,7 +84,7 @@ TEST_F(ErrorLogTest, LinksAndSpecialFilesAreRefusedWithoutBlocking) {
         {"link to a file that does not exist",
          [&] { std::filesystem::create_symlink(outside, Log()); }, "é um link simbólico"},
         {"FIFO that nobody reads", [&] { ASSERT_EQ(::mkfifo(Log().c_str(), 0600), 0); },
-         "No such device or address"},
+         "não é um arquivo comum"},
         {"FIFO with a reader", [&] { ASSERT_EQ(::mkfifo(Log().c_str(), 0600), 0); },
          "não é um arquivo comum"},
     };
@@ -132,8 +132,11 @@ int OpenDescriptors() {
     return count;
 }
 
-TEST_F(ErrorLogTest, FailedWriteRaisesAndReleasesTheFile) {
+// A write that fails (here a file-size limit, as a full disk would) raises, keeps the previous
+// line and leaves no other file in LOG.
+TEST_F(ErrorLogTest, FailedWriteRaisesKeepsThePreviousLineAndReleasesTheFile) {
     std::filesystem::create_directory(folder.path() / "LOG");
+    RegistrarErro("anterior");
     // In a child: a file-size limit makes the write itself fail after the file was opened.
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
@@ -154,6 +157,10 @@ TEST_F(ErrorLogTest, FailedWriteRaisesAndReleasesTheFile) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write error was not raised or the file stayed open";
+    EXPECT_EQ(ReadFileBytes(Log()), "Erro -> anterior\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "LOG"),
+                            std::filesystem::directory_iterator()),
+              1);
 
     // The file can be recreated afterwards.
     RegistrarErro("de novo");

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,11 +73,33 @@ std::optional<WholeFile> ReadWholeFile(const fs::path& file) {
     return whole;
 }
 
+std::optional<std::string> NotARegularFile(const fs::path& file) {
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return "é um link simbólico";
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return "não é um arquivo comum";
+    }
+    return std::nullopt;
+}
+
 bool MayWrite(const fs::path& file) {
     return ::access(file.c_str(), W_OK) == 0;
 }
 
-ReplaceOutcome ReplaceFileAtomically(const fs::path& target, std::string_view data) {
+ReplaceOutcome ReplaceFileAtomically(const fs::path& target, std::string_view data,
+                                     std::string* reason) {
+    // The reason is taken before the temporary file's removal can change errno.
+    const auto failed = [reason] {
+        if (reason != nullptr) {
+            *reason = std::strerror(errno);
+        }
+        return ReplaceOutcome::Failed;
+    };
     static std::atomic<unsigned> counter{0};
     struct stat old {};
     const bool existed = ::stat(target.c_str(), &old) == 0;
@@ -95,8 +118,7 @@ ReplaceOutcome ReplaceFileAtomically(const fs::path& target, std::string_view da
     if (rawFd < 0) {
         // Only a folder we may not write to is worth the in-place fallback; on a full disk or a
         // read-only file system a rewrite in place would fail as well, or worse, half-way.
-        return errno == EACCES || errno == EPERM ? ReplaceOutcome::NoTemporaryFile
-                                                 : ReplaceOutcome::Failed;
+        return errno == EACCES || errno == EPERM ? ReplaceOutcome::NoTemporaryFile : failed();
     }
     UniqueFd fd(rawFd);
     TemporaryFile temp(tempPath);
@@ -107,14 +129,14 @@ ReplaceOutcome ReplaceFileAtomically(const fs::path& target, std::string_view da
             // Not allowed: the rewritten file belongs to us, with the same permission bits.
         }
         if (::fchmod(fd.get(), old.st_mode & 07777) != 0) {
-            return ReplaceOutcome::Failed;
+            return failed();
         }
     }
     if (!WriteAll(fd.get(), data) || ::fsync(fd.get()) != 0 || !fd.close()) {
-        return ReplaceOutcome::Failed;
+        return failed();
     }
     if (::rename(tempPath.c_str(), target.c_str()) != 0) {
-        return ReplaceOutcome::Failed;
+        return failed();
     }
     temp.Release();
     SyncFolder(folder);

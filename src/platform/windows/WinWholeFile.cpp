@@ -1,4 +1,5 @@
 #include "platform/WholeFile.h"
+#include "platform/windows/Wide.h"
 #include "platform/windows/WriteAll.h"
 
 #include <atomic>
@@ -66,12 +67,27 @@ std::optional<WholeFile> ReadWholeFile(const fs::path& file) {
     return whole;
 }
 
+std::optional<std::string> NotARegularFile(const fs::path& file) {
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return std::nullopt;
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return "é um link simbólico";
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || (attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+        return "não é um arquivo comum";
+    }
+    return std::nullopt;
+}
+
 bool MayWrite(const fs::path& file) {
     const DWORD attributes = GetFileAttributesW(file.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
 
-ReplaceOutcome ReplaceFileAtomically(const fs::path& target, std::string_view data) {
+ReplaceOutcome ReplaceFileAtomically(const fs::path& target, std::string_view data,
+                                     std::string* reason) {
     static std::atomic<unsigned> counter{0};
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     fs::path tempPath;
@@ -90,14 +106,22 @@ ReplaceOutcome ReplaceFileAtomically(const fs::path& target, std::string_view da
     }
     if (raw == INVALID_HANDLE_VALUE) {
         // Only a folder we may not write to is worth the in-place fallback.
-        return error == ERROR_ACCESS_DENIED ? ReplaceOutcome::NoTemporaryFile
-                                            : ReplaceOutcome::Failed;
+        if (error == ERROR_ACCESS_DENIED) {
+            return ReplaceOutcome::NoTemporaryFile;
+        }
+        if (reason != nullptr) {
+            *reason = WindowsErrorText(error);
+        }
+        return ReplaceOutcome::Failed;
     }
     FileHandle temp(raw);
     const bool written = WriteAllAndFlush(temp.get(), data);
     if (!temp.close() || !written ||
         !MoveFileExW(tempPath.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (reason != nullptr) {
+            *reason = WindowsErrorText(GetLastError());
+        }
         DeleteFileW(tempPath.c_str());
         return ReplaceOutcome::Failed;
     }
