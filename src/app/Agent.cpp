@@ -28,6 +28,8 @@ Agent::Agent(TParametros& parametros, const ComputerName& computerName, Operator
       m_registry(m_store, m_parametros, services.print.printSystem, services.guids),
       m_poller(m_parametros, m_side.pollTimer, m_endpoints.probe, m_store, services.print,
                m_side.alerta, m_side.alertaErro),
+      m_online(m_endpoints.probe, m_registry, m_side.pollTimer, m_side.boxes, m_side.application,
+               m_side.alertaErro),
       m_commands(m_parametros, m_side.boxes, m_side.cnpjPrompt, m_side.application,
                  m_side.pollTimer, m_side.alertaErro, m_store, m_registry,
                  std::move(programToStart)) {
@@ -44,14 +46,17 @@ void Agent::Start() noexcept {
         if (!startup.LoadSettingsAndIdentity() || m_side.application.Terminated()) {
             return;
         }
-        OnlineStartup(m_endpoints.probe, m_registry, m_side.pollTimer, m_side.boxes,
-                      m_side.application)
-            .Run();
+        m_online.Run();
     });
 }
 
 void Agent::OnPollTimer() noexcept {
-    RunReportingErrors(m_side.boxes, [this] { m_poller.TimerEnviaMsgTimer(); });
+    RunReportingErrors(m_side.boxes, [this] {
+        if (m_online.RegistrationPending() && !m_online.CompleteRegistration()) {
+            return;
+        }
+        m_poller.TimerEnviaMsgTimer();
+    });
 }
 
 void Agent::OnMenuCommand(TrayCommand command) noexcept {

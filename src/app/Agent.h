@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/OnlineStartup.h"
 #include "app/RemoteEndpoints.h"
 #include "app/TrayCommands.h"
 #include "app/TrayMenu.h"
@@ -55,7 +56,8 @@ public:
     // The main window's creation: the settings and the computer's identity, then the online
     // start-up (printers published, polling begun).
     void Start() noexcept;
-    // A tick of the poll timer.
+    // A tick of the poll timer: the printer registration first while start-up could not make it,
+    // then a poll cycle.
     void OnPollTimer() noexcept;
     // A click on one of the tray menu's commands.
     void OnMenuCommand(TrayCommand command) noexcept;
@@ -73,6 +75,7 @@ private:
     RemotePrintStore m_store;
     PrinterRegistry m_registry;
     PrintJobPoller m_poller;
+    OnlineStartup m_online;
     TrayCommands m_commands;
     // The messaging gateway client: user and queue 0, no token; no flow of the agent uses it.
     TFalavix m_falavix11;

@@ -5,13 +5,16 @@
 #include "integration/printing/StoreFixture.h"
 #include "support/DevCups.h"
 #include "support/FileContent.h"
+#include "support/Patience.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/StartupFakes.h"
 #include "support/TemporaryDirectory.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -85,6 +88,22 @@ TEST_F(TForm1DbTest, StartUpPublishesThePrintersThenPolls) {
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
     EXPECT_EQ(Rows("impressoras_remotas", m_cnpj, "CAIXA-01"), 2);
     EXPECT_TRUE(form->TimerEnviaMsg().isActive());
+}
+
+// A tick of the timer runs a poll cycle: a job for a printer that is not installed takes the
+// cycle's error path, and the timer runs on at one second.
+TEST_F(TForm1DbTest, TimerTickRunsThePollCycle) {
+    m_server->insertJob("impressoes_remotas", guid("tick"), m_cnpj, "CAIXA-01", "pdf", "S",
+                        "Impressora_Inexistente");
+    form->TimerEnviaMsg().setInterval(1);
+    form->TimerEnviaMsg().start();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->AlertaErro().Shown().empty(); }, kPatienceMs));
+    EXPECT_EQ(form->AlertaErro().Shown()[0]->Caption->text(), QString("Erro ao imprimir registro"));
+    EXPECT_TRUE(form->TimerEnviaMsg().isActive());
+    EXPECT_EQ(form->TimerEnviaMsg().interval(), 1000);
+    EXPECT_EQ(ReadFileBytes(folder.path() / "LOG" / "AppErro.txt").rfind("Erro -> ", 0), 0U);
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 // Both clearing commands reach every computer of the company and no other company; the queue's

@@ -109,8 +109,6 @@ TEST_F(TForm1Test, WithoutANotificationAreaItSaysSoAndGoesOn) {
     const std::string said = testing::internal::GetCapturedStderr();
 
     EXPECT_NE(said.find(std::string(texts::kNoNotificationArea) + "\n"), std::string::npos) << said;
-    EXPECT_EQ(ReadFileBytes(folder.path() / "LOG" / "AppErro.txt"),
-              "Erro -> " + ToLocaleCharset(texts::kNoNotificationArea) + "\r\n");
     EXPECT_FALSE(application.Terminated());
     EXPECT_TRUE(form->TrayIcon1().isVisible());
 }
@@ -126,9 +124,9 @@ TEST_F(TForm1Test, WithoutInternetStartUpShowsItsMessageAndEnds) {
     EXPECT_FALSE(form->TimerEnviaMsg().isActive());
 }
 
-// A database that refuses the connection at start: the default error report, no polling; the
-// print queue command then starts the polling.
-TEST_F(TForm1Test, RefusedDatabaseAtStartLeavesTheAgentWithoutPollingUntilAClearingCommand) {
+// A database that refuses the connection at start (not started yet): one error notice and no box
+// to wait for a click; the timer runs, and its ticks complete the registration before they poll.
+TEST_F(TForm1Test, RefusedDatabaseAtStartIsToldOnceAndTheTimerKeepsTrying) {
     WriteSettings("[PARAMETROS]\r\nCNPJ=12345678000190\r\nAPAGAR=S\r\nADOBE=N\r\nSUMATRA=N\r\n");
     std::filesystem::create_directory(folder.path() / "LOG");
     const auto form = Create(true);
@@ -137,18 +135,13 @@ TEST_F(TForm1Test, RefusedDatabaseAtStartLeavesTheAgentWithoutPollingUntilAClear
     EXPECT_EQ(parametros.CNPJ, "12345678000190");
     EXPECT_EQ(parametros.Computador, "CAIXA-01");
     EXPECT_EQ(parametros.Apagar, "S");
-    ASSERT_EQ(boxes.shown.size(), 1U);
-    EXPECT_EQ(boxes.shown[0].rfind("error: ", 0), 0U) << boxes.shown[0];
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0];
     EXPECT_FALSE(application.Terminated());
-    EXPECT_FALSE(form->TimerEnviaMsg().isActive());
-
-    Item(*form, "l1").trigger();
-
     EXPECT_TRUE(form->TimerEnviaMsg().isActive());
     EXPECT_EQ(form->TimerEnviaMsg().interval(), 1000);
     ASSERT_EQ(form->AlertaErro().Shown().size(), 1U);
     EXPECT_EQ(form->AlertaErro().Shown()[0]->Caption->text(),
-              QString("Erro ao limpar fila de impressão"));
+              QString::fromUtf8(texts::kRegistrationPendingCaption));
 }
 
 TEST_F(TForm1Test, StartUpErrorGoesToTheDefaultErrorReportAndTheAgentStaysWithoutPolling) {
@@ -201,23 +194,6 @@ TEST_F(TForm1Test, AlterarCnpjConfirmsTheChangeThenReportsAFailedRegistration) {
     EXPECT_EQ(boxes.shown[1].rfind("error: ", 0), 0U) << boxes.shown[1];
     EXPECT_EQ(parametros.CNPJ, "11222333000181");
     EXPECT_EQ(ReadFileBytes(folder.path() / "App.ini"), "[PARAMETROS]\r\nCNPJ=11222333000181\r\n");
-}
-
-TEST_F(TForm1Test, TimerTickRunsThePollCycle) {
-    WriteSettings("[PARAMETROS]\r\nCNPJ=12345678000190\r\n");
-    std::filesystem::create_directory(folder.path() / "LOG");
-    const auto form = Create(true);
-    boxes.shown.clear();
-    form->TimerEnviaMsg().setInterval(1);
-    form->TimerEnviaMsg().start();
-
-    // Online, but the database refuses: the cycle takes the error path.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->AlertaErro().Shown().empty(); }, kPatienceMs));
-    EXPECT_EQ(form->AlertaErro().Shown()[0]->Caption->text(), QString("Erro ao imprimir registro"));
-    EXPECT_TRUE(form->TimerEnviaMsg().isActive());
-    EXPECT_EQ(form->TimerEnviaMsg().interval(), 1000);
-    EXPECT_EQ(ReadFileBytes(folder.path() / "LOG" / "AppErro.txt").rfind("Erro -> ", 0), 0U);
-    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(TForm1Test, ScramblePairWorksOnUtf16Text) {

@@ -4,6 +4,7 @@
 #include "app/Agent.h"
 
 #include "PlatformFakes.h"
+#include "common/ErrorLog.h"
 #include "common/IniFile.h"
 #include "common/MessageTexts.h"
 #include "support/FileContent.h"
@@ -80,37 +81,44 @@ protected:
     SequentialGuids guids;
 };
 
+// Without internet the agent ends after its box. With the database not there yet (nothing
+// listens at its port) it says so once in an error notice and the log, with no box to wait for a
+// click, and its timer runs: each tick tries the registration again, silently, and polls only once
+// it is done.
 TEST_F(AgentTest, StartReadsTheSettingsThenGoesOnlineOrEnds) {
-    struct Case {
-        const char* name;
-        bool online;
-        bool terminated;
-        const char* box; // the one box shown, its start
-    };
-    const Case cases[] = {
-        {"no internet: the box, then the end", false, true, texts::kNoInternetEnd},
-        {"online, the database refusing: the default error report, the agent stays", true, false,
-         "error: "},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        boxes.shown.clear();
-        application.terminations = 0;
-        auto agent = MakeAgent(c.online ? probeEndpoint.port() : closedProbe.port());
+    {
+        SCOPED_TRACE("no internet");
+        auto agent = MakeAgent(closedProbe.port());
         EXPECT_EQ(timer.Interval(), 1000);
-
         agent->Start();
-
         EXPECT_EQ(parametros.CNPJ, "11222333000181");
         EXPECT_EQ(parametros.Computador, "CAIXA-01");
-        ASSERT_EQ(boxes.shown.size(), 1u) << testing::PrintToString(boxes.shown);
-        EXPECT_THAT(boxes.shown[0], testing::StartsWith(c.box));
-        if (c.online) {
-            EXPECT_THAT(boxes.shown[0], HasSubstr("Can't connect"));
-        }
-        EXPECT_EQ(application.Terminated(), c.terminated);
-        EXPECT_FALSE(timer.Enabled()) << "no polling without the printers registered";
+        EXPECT_THAT(boxes.shown, ElementsAre(texts::kNoInternetEnd));
+        EXPECT_TRUE(application.Terminated());
+        EXPECT_FALSE(timer.Enabled());
+        EXPECT_THAT(alertaErro.shown, IsEmpty());
     }
+    SCOPED_TRACE("the database not there yet");
+    boxes.shown.clear();
+    application.terminations = 0;
+    auto agent = MakeAgent(probeEndpoint.port());
+    agent->Start();
+
+    EXPECT_THAT(boxes.shown, IsEmpty());
+    EXPECT_FALSE(application.Terminated());
+    EXPECT_TRUE(timer.Enabled());
+    ASSERT_EQ(alertaErro.shown.size(), 1u);
+    EXPECT_EQ(alertaErro.shown[0].caption, texts::kRegistrationPendingCaption);
+    EXPECT_THAT(alertaErro.shown[0].text, HasSubstr("Can't connect"));
+    EXPECT_EQ(ReadFileBytes(work.path() / "LOG" / "AppErro.txt"),
+              "Erro -> " + alertaErro.shown[0].text + "\r\n");
+    journal.clear();
+
+    agent->OnPollTimer();
+
+    EXPECT_THAT(journal, ElementsAre("timer off", "timer on 1000"))
+        << "a tick before the registration polled, or told the operator again";
+    EXPECT_THAT(boxes.shown, IsEmpty());
 }
 
 // Each menu command reaches its own handler; what a handler raises ends in the default error
@@ -152,6 +160,18 @@ TEST_F(AgentTest, EachMenuCommandReachesItsHandler) {
         }
         EXPECT_FALSE(application.Terminated()) << "Fechar API ends only once its rows are gone";
     }
+}
+
+// Without a notification area the agent runs unseen: it says so on standard error and in the log.
+TEST_F(AgentTest, ANotificationAreaMissingIsToldOnStandardErrorAndInTheLog) {
+    auto agent = MakeAgent(probeEndpoint.port());
+    testing::internal::CaptureStderr();
+    agent->ReportNoNotificationArea();
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(said.find(std::string(texts::kNoNotificationArea) + "\n"), std::string::npos) << said;
+    EXPECT_EQ(ReadFileBytes(work.path() / "LOG" / "AppErro.txt"),
+              "Erro -> " + ToLocaleCharset(texts::kNoNotificationArea) + "\r\n");
 }
 
 // A poll tick whose database refuses takes the poller's error path: the error notice and the log

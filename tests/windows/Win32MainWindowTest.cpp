@@ -21,7 +21,6 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
-using testing::StartsWith;
 
 // Each item's text as the menu holds it; "-" for a separator.
 std::vector<std::string> MenuTexts(HMENU menu) {
@@ -82,15 +81,15 @@ TEST_F(Win32MainWindowTest, ThePopupMenuHoldsTheFiveCommandsAndTwoSeparatorsInOr
 }
 
 // Creating the window starts the agent: the settings are read and, online, the printers'
-// registration fails on the refusing database into the default error report. Each menu command
-// then reaches its own handler.
+// registration fails on the refusing database (not started yet): one error notice, no box, and
+// the timer runs to try again. Each menu command then reaches its own handler.
 TEST_F(Win32MainWindowTest, MenuCommandsReachTheAgent) {
     auto window = MakeWindow();
     EXPECT_EQ(parametros.CNPJ, "11222333000181");
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_THAT(boxes.shown[0], StartsWith("error: "));
+    EXPECT_THAT(boxes.shown, IsEmpty());
+    ASSERT_EQ(window->AlertaErro().Shown().size(), 1u);
     EXPECT_EQ(window->TimerEnviaMsg().Interval(), 1000);
-    boxes.shown.clear();
+    EXPECT_TRUE(window->TimerEnviaMsg().Enabled());
 
     Command(*window, 2); // a separator: nothing
     EXPECT_THAT(boxes.shown, IsEmpty());
@@ -100,7 +99,7 @@ TEST_F(Win32MainWindowTest, MenuCommandsReachTheAgent) {
     EXPECT_EQ(prompt.showings, 1);
 
     Command(*window, 3); // "Limpar fila de impressão": its own error path, a notice
-    ASSERT_EQ(window->AlertaErro().Shown().size(), 1u);
+    ASSERT_EQ(window->AlertaErro().Shown().size(), 2u);
     EXPECT_THAT(boxes.shown, IsEmpty());
 
     Command(*window, 6); // "Fechar API": the default error report, and the agent stays

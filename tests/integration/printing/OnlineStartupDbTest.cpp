@@ -6,9 +6,12 @@
 #include "common/TParametros.h"
 #include "platform/linux/LibuuidGuidGenerator.h"
 #include "printing/ConnectivityProbe.h"
+#include "printing/DatabaseError.h"
+#include "printing/MysqlErrors.h"
 #include "printing/PrinterRegistry.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/StartupFakes.h"
+#include "unit/PlatformFakes.h"
 
 #include <functional>
 #include <gmock/gmock.h>
@@ -63,6 +66,8 @@ protected:
     WatchedTimer timer;
     RecordingMessageBoxes boxes;
     RecordingApplication application;
+    Journal journal;
+    RecordingNotices alertaErro{journal, "alertaErro"};
 };
 
 // The printers are in the table before the timer is enabled, at the online pace.
@@ -70,7 +75,7 @@ TEST_F(OnlineStartupDbTest, PublishesThePrintersThenEnablesTheTimer) {
     m_server->insertPrinter(guid("old"), m_cnpj, "PC-A", "Removida");
     long long rowsAtEnable = -1;
     timer.onEnable = [&] { rowsAtEnable = publishedRows(); };
-    OnlineStartup startup(probe, registry, timer, boxes, application);
+    OnlineStartup startup(probe, registry, timer, boxes, application, alertaErro);
 
     EXPECT_TRUE(startup.Run());
 
@@ -87,7 +92,7 @@ TEST_F(OnlineStartupDbTest, PublishesThePrintersThenEnablesTheTimer) {
 TEST_F(OnlineStartupDbTest, PrinterListErrorLeavesTheTimerDisabled) {
     m_server->insertPrinter(guid("old"), m_cnpj, "PC-A", "Removida");
     printSystem.refusal = "CUPS indisponível";
-    OnlineStartup startup(probe, registry, timer, boxes, application);
+    OnlineStartup startup(probe, registry, timer, boxes, application, alertaErro);
 
     try {
         startup.Run();
@@ -99,6 +104,28 @@ TEST_F(OnlineStartupDbTest, PrinterListErrorLeavesTheTimerDisabled) {
     EXPECT_EQ(timer.Interval(), 1000);
     EXPECT_EQ(publishedRows(), 0);
     EXPECT_EQ(application.terminations, 0);
+    EXPECT_FALSE(startup.RegistrationPending()) << "not a database out of reach";
+    EXPECT_THAT(alertaErro.shown, IsEmpty());
+}
+
+// A server that answers and refuses (here the login, which no retry will change) is no reason to
+// wait: the error passes on with the timer disabled, for the default error report.
+TEST_F(OnlineStartupDbTest, ARefusedLoginPassesOnWithTheTimerDisabled) {
+    ConnectionSettings settings = ConnectionSettings::FromDeployment();
+    settings.password += "-errada";
+    RemotePrintStore refusing(settings);
+    PrinterRegistry failing(refusing, parametros, printSystem, guids);
+    OnlineStartup startup(probe, failing, timer, boxes, application, alertaErro);
+
+    try {
+        startup.Run();
+        FAIL() << "the refusal was taken for a database out of reach";
+    } catch (const DatabaseError& error) {
+        EXPECT_FALSE(IsOutOfReach(error.code())) << error.what();
+    }
+    EXPECT_FALSE(timer.Enabled());
+    EXPECT_FALSE(startup.RegistrationPending());
+    EXPECT_THAT(alertaErro.shown, IsEmpty());
 }
 
 } // namespace

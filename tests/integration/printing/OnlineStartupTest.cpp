@@ -11,8 +11,11 @@
 #include "printing/ConnectivityProbe.h"
 #include "printing/PrinterRegistry.h"
 #include "printing/RemotePrintStore.h"
+#include "support/FileContent.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/StartupFakes.h"
+#include "support/TemporaryDirectory.h"
+#include "unit/PlatformFakes.h"
 
 #include <gmock/gmock.h>
 
@@ -65,6 +68,7 @@ protected:
     JournalTimer timer{journal};
     RecordingMessageBoxes boxes;
     RecordingApplication application;
+    RecordingNotices alertaErro{journal, "alertaErro"};
 };
 
 // No internet: the one message, the quit request, and nothing else: no connection to the
@@ -72,7 +76,7 @@ protected:
 TEST_F(OnlineStartupTest, WithoutInternetShowsTheMessageAndEndsWithoutTouchingTheDatabase) {
     LoopbackListener closedProbe(false);
     const ConnectivityProbe probe("127.0.0.1", closedProbe.port());
-    OnlineStartup startup(probe, registry, timer, boxes, application);
+    OnlineStartup startup(probe, registry, timer, boxes, application, alertaErro);
 
     EXPECT_FALSE(startup.Run());
 
@@ -83,20 +87,37 @@ TEST_F(OnlineStartupTest, WithoutInternetShowsTheMessageAndEndsWithoutTouchingTh
     EXPECT_FALSE(database.accept(0ms)) << "the database was contacted";
 }
 
-// The probe answers but the database does not: the registration's error leaves Run with the
-// interval set and the timer still disabled; nothing is shown and the application goes on.
-TEST_F(OnlineStartupTest, RegistrationErrorPassesOnWithTheTimerDisabled) {
+// The probe answers but nothing listens at the database's port (not started yet): the failure is
+// logged and shown once, the timer runs, and each tick tries the registration again without a
+// word more until it is done; no box waits for a click meanwhile.
+TEST_F(OnlineStartupTest, AnUnreachableDatabaseIsToldOnceAndTriedAtEachTick) {
+    TemporaryDirectory folder;
+    std::filesystem::create_directory(folder.path() / "LOG");
+    const ScopedCurrentDirectory cwd(folder.path());
     LoopbackListener probeEndpoint;
     const ConnectivityProbe probe("127.0.0.1", probeEndpoint.port());
     LoopbackListener closedDatabase(false);
     RemotePrintStore unreachable(DatabaseAt(closedDatabase.port()));
     PrinterRegistry failing(unreachable, parametros, printSystem, guids);
-    OnlineStartup startup(probe, failing, timer, boxes, application);
+    OnlineStartup startup(probe, failing, timer, boxes, application, alertaErro);
 
-    EXPECT_THROW(startup.Run(), ConnectionFailedError);
+    EXPECT_TRUE(startup.Run());
 
-    EXPECT_THAT(journal, ElementsAre("interval 1000"));
-    EXPECT_FALSE(timer.Enabled());
+    EXPECT_THAT(journal,
+                ElementsAre("interval 1000", "timer on",
+                            std::string("alertaErro ") + texts::kRegistrationPendingCaption));
+    EXPECT_TRUE(startup.RegistrationPending());
+    ASSERT_EQ(alertaErro.shown.size(), 1U);
+    EXPECT_THAT(alertaErro.shown[0].text, testing::HasSubstr("127.0.0.1"));
+    EXPECT_EQ(ReadFileBytes(folder.path() / "LOG" / "AppErro.txt"),
+              "Erro -> " + alertaErro.shown[0].text + "\r\n");
+    journal.clear();
+
+    EXPECT_FALSE(startup.CompleteRegistration());
+    EXPECT_FALSE(startup.CompleteRegistration());
+
+    EXPECT_THAT(journal, ElementsAre("timer off", "timer on", "timer off", "timer on"));
+    EXPECT_TRUE(startup.RegistrationPending());
     EXPECT_THAT(boxes.shown, IsEmpty());
     EXPECT_EQ(application.terminations, 0);
 }

@@ -1,7 +1,12 @@
 #include "PollerFixture.h"
 #include "ServerRestart.h"
+#include "app/OnlineStartup.h"
 #include "common/ErrorLog.h"
 #include "common/MessageTexts.h"
+#include "platform/linux/LibuuidGuidGenerator.h"
+#include "printing/PrinterRegistry.h"
+#include "support/RecordingMessageBoxes.h"
+#include "support/StartupFakes.h"
 
 #include <cstdlib>
 #include <gmock/gmock.h>
@@ -42,6 +47,47 @@ TEST_F(PrintJobPollerRestartTest, AStoppedServerFailsOneCycleAndTheNextOnePrints
     EXPECT_EQ(jobState(guid("depois")),
               (std::vector<std::optional<std::string>>{"N", std::nullopt}));
     EXPECT_EQ(alertaErro.shown.size(), 1U);
+}
+
+// Started while the database is stopped (it starts after the agent at log-in), the agent says so
+// once, logs it, and keeps trying at each tick without a word more; once the server is up the
+// printers are published and the next tick polls.
+TEST_F(PrintJobPollerRestartTest, AStartWithTheServerStoppedRegistersOnceItIsUp) {
+    LibuuidGuidGenerator guids;
+    PrinterRegistry registry(store, parametros, printSystem, guids);
+    RecordingMessageBoxes boxes;
+    RecordingApplication application;
+    OnlineStartup startup(probe, registry, timer, boxes, application, alertaErro);
+    const auto published = [this] {
+        return m_server->count("SELECT COUNT(*) FROM impressoras_remotas WHERE CNPJ = " +
+                               m_server->literal(m_cnpj) + " AND COMPUTADOR = 'PC-A'");
+    };
+
+    run("stop");
+    journal.clear();
+    EXPECT_TRUE(startup.Run());
+
+    EXPECT_TRUE(startup.RegistrationPending());
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_THAT(boxes.shown, IsEmpty()) << "no box waits for a click meanwhile";
+    ASSERT_EQ(alertaErro.shown.size(), 1U);
+    EXPECT_EQ(alertaErro.shown[0].caption, texts::kRegistrationPendingCaption);
+    EXPECT_EQ(ReadFileBytes(logFile()),
+              "Erro -> " + ToLocaleCharset(alertaErro.shown[0].text) + "\r\n");
+    for (int tick = 0; tick < 2; ++tick) {
+        EXPECT_FALSE(startup.CompleteRegistration());
+        EXPECT_TRUE(startup.RegistrationPending());
+        EXPECT_TRUE(timer.Enabled());
+    }
+    EXPECT_EQ(alertaErro.shown.size(), 1U) << "the operator was told more than once";
+
+    restartServerSide();
+    EXPECT_TRUE(startup.CompleteRegistration());
+
+    EXPECT_FALSE(startup.RegistrationPending());
+    EXPECT_EQ(published(), 2);
+    EXPECT_EQ(alertaErro.shown.size(), 1U);
+    EXPECT_EQ(application.terminations, 0);
 }
 
 // A job's own failure ends the cycle as a success does, with the connection closed: a restart of
