@@ -1,0 +1,431 @@
+#!/usr/bin/env bash
+# The Windows agent from its first run to "Fechar API", as an operator meets it: the real
+# servidor-impressao.exe under Wine, on a private X display with a window manager (openbox) and a
+# tray host (trayer) that docks Wine's tray icon, against the local MariaDB (over TLS) and CUPS
+# (Wine's spooler lists its queues). Every step is a real key stroke or click:
+#   1. first run in an empty working folder with an accented name: the prompt, the CNPJ dialog
+#      typed into, the confirmation, App.ini written with CRLF line ends;
+#   2. the printers of Wine's spooler published under that CNPJ and the computer's name;
+#   3. a job printed through a stand-in SumatraPDF.exe that records its command line: the spool
+#      file byte for byte the job's document, the row marked printed;
+#   4. two jobs for printers that are not installed stay pending, two error notices stacked in the
+#      bottom-left corner, the log line in the ANSI code page (CP1252);
+#   5. the tray icon's menu, opened with the right button and walked with the arrow keys:
+#      "Alterar CNPJ" (App.ini rewritten, printers registered under the new CNPJ), "Limpar fila de
+#      impressão" (the company's jobs gone, the other company's kept), "Criar atalho para iniciar
+#      automáticamente" (the shell link in the Startup folder, read back through the shell's link
+#      object: target and working folder), and "Fechar API" (this computer's printer rows removed,
+#      exit status 0).
+# With AGENT_E2E_SCREENSHOTS=DIR (and ImageMagick's import) it saves PNGs of the CNPJ dialogs, the
+# stacked notices and the open tray menu there.
+# Usage: windows_agent.sh <servidor-impressao.exe> <recording SumatraPDF stand-in .exe>
+#                         <E2eShortcutReader.exe>
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/common.sh"
+require_tools Xvfb xdotool xwininfo xprop xev openbox trayer wine wineserver winepath mariadb iconv
+# The rest runs on the private display of tests/support/with-xvfb.sh: Xvfb, and openbox once it
+# manages windows.
+if [[ -z "${AGENT_WINDOWS_E2E_DISPLAY:-}" ]]; then
+    require_services
+    AGENT_WINDOWS_E2E_DISPLAY=1 exec bash "$root/tests/support/with-xvfb.sh" bash "$0" "$@"
+fi
+require_services
+agent_program=$(realpath "$1")
+sumatra_stand_in=$(realpath "$2")
+shortcut_reader=$(realpath "$3")
+
+title='Servidor de impressão remota'
+dialog='Informe o CNPJ'
+error_notice='Erro ao imprimir registro'
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Companies of this run's own: the rows the test looks at and removes are only its agent's.
+cnpj=$(run_cnpj 71)
+new_cnpj=$(run_cnpj 72)
+remove_rows() {
+    sql "DELETE FROM impressoras_remotas WHERE CNPJ IN ('$cnpj', '$new_cnpj');
+         DELETE FROM impressoes_remotas WHERE CNPJ IN ('$cnpj', '$new_cnpj')"
+}
+remove_rows
+
+work_root=$(mktemp -d)
+work="$work_root/Impressão"
+agent_pid=""
+trayer_pid=""
+cleanup() {
+    [[ -n "$agent_pid" ]] && kill -9 "$agent_pid" 2>/dev/null
+    # The prefix's own wineserver, and with it every Wine process of this run (explorer, the
+    # stand-in, the reader).
+    [[ -n "${WINEPREFIX:-}" ]] && wineserver -k >/dev/null 2>&1
+    [[ -n "$trayer_pid" ]] && kill "$trayer_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work_root"
+    remove_rows
+}
+trap cleanup EXIT
+
+# finish: the verdict, with the agent's output when something failed.
+finish() {
+    if ((failures > 0)); then
+        echo "--- agent output"
+        cat "$work_root/agent.log" 2>/dev/null
+        echo "$failures failure(s)"
+        exit 1
+    fi
+    echo "windows agent: all checks passed"
+    exit 0
+}
+# fatal MESSAGE: a failure that leaves nothing further to check.
+fatal() { fail "$@"; finish; }
+
+# A Wine of this run's own: a wineserver, desktop and tray of its own, and its own user profile
+# (the Startup folder receives the shortcut), beside the shared prefix's Windows folders.
+shared="$root/dev/run/wine"
+if [[ ! -f "$shared/system.reg" ]]; then
+    WINEPREFIX=$shared "$root/dev/wine.sh" cmd /c exit >/dev/null 2>&1 # made on first use
+fi
+export WINEPREFIX="$work_root/prefix"
+mkdir -p "$WINEPREFIX/drive_c/users" "$WINEPREFIX/dosdevices"
+cp "$shared"/*.reg "$shared"/.update-timestamp "$WINEPREFIX"/
+for entry in "$shared"/drive_c/*; do
+    [[ "${entry##*/}" == users ]] || ln -s "$entry" "$WINEPREFIX/drive_c/"
+done
+(cd "$shared/drive_c/users" && tar cf - --exclude='*/Temp/*' .) | (cd "$WINEPREFIX/drive_c/users" && tar xf -)
+ln -s ../drive_c "$WINEPREFIX/dosdevices/c:"
+ln -s / "$WINEPREFIX/dosdevices/z:"
+export WINEDEBUG=-all
+# No Mono or Gecko offers, and no menu entries made for the shortcut in the user's desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+# A UTF-8 locale (the accented folder is a Unix file name), whose Windows code page is 1252.
+export LC_ALL=C.UTF-8
+export HOME="$work_root/home"
+mkdir -p "$HOME"
+
+# The working folder as the installation leaves it: the program, PDF and LOG, SumatraPDF.exe.
+mkdir -p "$work/PDF" "$work/LOG"
+cp "$agent_program" "$work/servidor-impressao.exe"
+cp "$sumatra_stand_in" "$work/SumatraPDF.exe"
+record="$work/SumatraPDF.exe.record"
+
+# --- the screen --------------------------------------------------------------------------------
+
+shots=${AGENT_E2E_SCREENSHOTS:-}
+if [[ -n "$shots" ]] && ! command -v import >/dev/null; then
+    echo "NOTE: no screenshots: ImageMagick's import is not installed"
+    shots=""
+fi
+[[ -n "$shots" ]] && mkdir -p "$shots"
+# screenshot NAME: the whole screen once two captures in a row are alike (what was just mapped has
+# been drawn).
+screenshot() {
+    [[ -n "$shots" ]] || return 0
+    local previous="" current deadline=$((SECONDS + patience))
+    while ((SECONDS < deadline)); do
+        import -window root "$shots/$1.png" 2>/dev/null || break
+        current=$(md5sum <"$shots/$1.png")
+        [[ "$current" == "$previous" ]] && { echo "saved $shots/$1.png"; return 0; }
+        previous=$current
+    done
+    echo "NOTE: the screenshot $1 did not settle"
+}
+
+# search_windows ARGS...: xdotool search, made again when a window closed while it walked the
+# windows: xdotool ends at the first X error, and a notice that times out meanwhile causes one.
+search_windows() {
+    local found attempt
+    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+        found=$(xdotool search "$@" 2>"$work_root/search.err")
+        if ! grep -q 'X Error' "$work_root/search.err"; then
+            [[ -n "$found" ]] && printf '%s\n' "$found"
+            return 0
+        fi
+    done
+    echo "NOTE: xdotool search $* kept failing: $(cat "$work_root/search.err")" >&2
+    return 1
+}
+# The agent's visible windows; with a title, those with exactly that title.
+agent_windows() {
+    if (($# > 0)); then
+        search_windows --all --onlyvisible --pid "$agent_pid" --name "^$1\$"
+    else
+        search_windows --onlyvisible --pid "$agent_pid"
+    fi
+}
+window_id() { agent_windows "$1" | head -n 1; }
+has_window() { [[ -n "$(window_id "$1")" ]]; }
+no_window() { ! has_window "$1"; }
+# --sync waits for the focus without a limit of its own; a window that vanished must not hang us.
+focus() { [[ -n "$1" ]] && timeout "$patience" xdotool windowfocus --sync "$1"; }
+# press_in TITLE KEYS...: real key strokes into the window with that title.
+press_in() {
+    local id
+    id=$(window_id "$1")
+    shift
+    focus "$id" && xdotool key --delay 30 "$@"
+}
+# type_cnpj DIGITS: "Entrar" has the focus first, so Tab leads to the entry; Ctrl+A selects what
+# it holds, and the first digit typed replaces it.
+type_cnpj() {
+    press_in "$dialog" Tab ctrl+a && xdotool type --delay 30 "$1"
+}
+# press_until_gone TITLE KEY: presses the key in the window until the window goes. On a loaded
+# machine a key pressed just as a window comes up was seen to be lost; a window that is still
+# there after a few seconds gets the key again.
+press_until_gone() {
+    local deadline=$((SECONDS + patience))
+    while ((SECONDS < deadline)); do
+        press_in "$1" "$2"
+        until_true 5 no_window "$1" && return 0
+    done
+    return 1
+}
+# dismiss_box WHAT: a message box comes, is answered with Enter and goes.
+dismiss_box() {
+    until_true "$patience" has_window "$title" || { fail "$1: the message box did not appear"; return 1; }
+    press_until_gone "$title" Return || { fail "$1: the message box did not close"; return 1; }
+}
+exited() { ! kill -0 "$agent_pid" 2>/dev/null; }
+
+# The tray icon: the window of Wine's explorer docked into the tray host, so not a top-level
+# window (explorer has small hidden ones of its own), and not its tooltip.
+icon=""
+find_icon() {
+    icon=""
+    local id info width height
+    for id in $(search_windows --onlyvisible --classname '^explorer\.exe$'); do
+        info=$(xwininfo -id "$id" -children -stats 2>/dev/null) || continue
+        [[ "$(awk '/Parent window id:/{print $4}' <<<"$info")" != \
+            "$(awk '/Root window id:/{print $4}' <<<"$info")" ]] || continue
+        read -r width height < <(awk '/Width:/{w=$2} /Height:/{h=$2} END{print w + 0, h + 0}' <<<"$info")
+        ((width > 1 && width <= 64 && height > 1 && height <= 64)) && { icon=$id; return 0; }
+    done
+    return 1
+}
+# The open popup menu: the agent's visible window without a title (boxes, dialogs and notices all
+# have one).
+menu=""
+find_menu() {
+    menu=""
+    local id name
+    for id in $(agent_windows); do
+        # A window that closed meanwhile has no name either.
+        name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+        [[ -z "$name" ]] && { menu=$id; return 0; }
+    done
+    return 1
+}
+# open_menu: the right button on the tray icon, as an operator clicks it; a click that opens
+# nothing within a few seconds is repeated (with no menu open, a click cannot toggle one shut).
+open_menu() {
+    local deadline=$((SECONDS + patience))
+    while ((SECONDS < deadline)); do
+        until_true 5 find_icon || { fail "the tray icon is not in the tray"; return 1; }
+        xdotool mousemove --window "$icon" 10 10 click 3
+        until_true 5 find_menu && return 0
+    done
+    fail "the tray menu did not open"
+    return 1
+}
+# choose WHAT KEYS...: opens the menu and picks an item with the arrow keys and Enter. The menu
+# starts with no item selected: Down goes to the first item, Up to the last; separators are
+# passed over.
+choose() {
+    local what=$1
+    shift
+    open_menu || return 1
+    [[ -n "${menu_shot:-}" ]] && { screenshot "$menu_shot"; menu_shot=""; }
+    focus "$menu" && xdotool key --delay 50 "$@" Return || { fail "$what: the menu took no keys"; return 1; }
+}
+
+# --- the database ------------------------------------------------------------------------------
+
+# printers_of CNPJ COMPUTER: the printer names registered, in order, comma-separated.
+printers_of() {
+    sql "SELECT IMPRESSORA FROM impressoras_remotas WHERE CNPJ='$1' AND COMPUTADOR='$2'
+         ORDER BY IMPRESSORA" | paste -sd, -
+}
+# holds_test_printers LIST: Wine's spooler lists the CUPS queues; the test's two must be there.
+holds_test_printers() { [[ ",$1," == *,Impressora_A,* && ",$1," == *,Impressora_B,* ]]; }
+job_state() {
+    sql "SELECT CONCAT(IMPRIMIR, '/', ISNULL(ARQUIVO)) FROM impressoes_remotas WHERE GUID='$1'"
+}
+new_guid() { echo "{$(tr '[:lower:]' '[:upper:]' </proc/sys/kernel/random/uuid)}"; }
+records() {
+    local count
+    count=$(grep -c '^command-line: ' "$record" 2>/dev/null)
+    echo "${count:-0}"
+}
+
+# --- the session -------------------------------------------------------------------------------
+
+# The tray host first: Wine docks an icon only into a notification area that is already there.
+# Its width is fixed: Wine routes a click by its own record of the X windows the icon sits in,
+# and it was seen to miss a tray that widens as the icon docks, leaving the icon's clicks to an
+# empty 2-pixel-wide tray, so that the menu never opened.
+trayer --edge bottom --align right --widthtype pixel --width 64 --height 32 >/dev/null 2>&1 &
+trayer_pid=$!
+until_true "$patience" eval '[[ -n "$(xdotool search --onlyvisible --class "^trayer$" 2>/dev/null)" ]]' ||
+    fatal "the tray host did not start"
+work_win=$(winepath -w "$work" 2>/dev/null)
+[[ "$work_win" == ?:\\* ]] || fatal "Wine gave no Windows path for $work: '$work_win'"
+
+echo "== 1. first run in $work_win: the prompt, the CNPJ dialog, the confirmation"
+(cd "$work" && exec wine "$work/servidor-impressao.exe") >"$work_root/agent.log" 2>&1 &
+agent_pid=$!
+dismiss_box "the first-run prompt" || fatal "no first-run prompt"
+until_true "$patience" has_window "$dialog" || fatal "the CNPJ dialog did not appear"
+type_cnpj "$cnpj" || fail "could not type into the CNPJ dialog"
+screenshot cnpj-dialog-first-run
+press_until_gone "$dialog" Return || fatal "Enter did not close the CNPJ dialog"
+dismiss_box "the confirmation" || fatal "no confirmation"
+until_true "$patience" test -f "$work/App.ini" || fatal "App.ini was not written"
+expected=$'[PARAMETROS]\r\nCNPJ='"$cnpj"$'\r\nAPAGAR=N\r\nADOBE=N\r\nSUMATRA=S\r\n'
+[[ "$(cat "$work/App.ini"; echo .)" == "$expected." ]] ||
+    fail "App.ini holds: $(od -c "$work/App.ini" | head -n 8)"
+exited && fatal "the agent ended after the first run"
+
+echo "== 2. the printers published under the CNPJ and the computer's name"
+published() { holds_test_printers "$(sql "SELECT IMPRESSORA FROM impressoras_remotas WHERE CNPJ='$cnpj'" | paste -sd, -)"; }
+until_true "$patience" published || fatal "Impressora_A and Impressora_B were not published for $cnpj"
+computer=$(sql "SELECT DISTINCT COMPUTADOR FROM impressoras_remotas WHERE CNPJ='$cnpj'")
+# GetComputerNameW: the NetBIOS name, upper-case, at most 15 characters.
+[[ $(wc -l <<<"$computer") == 1 && -n "$computer" && ${#computer} -le 15 &&
+    "$computer" == "${computer^^}" ]] || fatal "the printers' computer is not one NetBIOS name: '$computer'"
+echo "computer: $computer; printers: $(printers_of "$cnpj" "$computer")"
+until_true "$patience" find_icon || fail "the tray icon was not docked in the tray host"
+
+echo "== 3. a job printed through SumatraPDF.exe (the stand-in)"
+guid=$(new_guid)
+document="$work_root/documento.pdf"
+# Line ends, a Ctrl+Z and arbitrary bytes: a spool file written in text mode would differ.
+{ printf '%%PDF-1.4\r\n%%%s\n' "$guid"; head -c 65536 /dev/urandom; printf '\r\n\x1a\n%%%%EOF\n'; } >"$document"
+# The statement goes through standard input: the document is too large for a command line.
+printf "INSERT INTO impressoes_remotas (GUID, CNPJ, COMPUTADOR, IMPRESSORA, ARQUIVO, IMPRIMIR)
+        VALUES ('%s', '%s', '%s', 'Impressora_A', FROM_BASE64('%s'), 'S');" \
+    "$guid" "$cnpj" "$computer" "$(base64 -w0 "$document")" |
+    mariadb --no-defaults --socket="$root/dev/run/mariadb/mariadb.sock" --user=root impressao_remota
+printed() { [[ "$(job_state "$guid")" == "N/1" ]]; }
+until_true "$patience" printed ||
+    fail "the job was not marked printed ($(job_state "$guid")): $(cat "$work/LOG/AppErro.txt" 2>/dev/null)"
+until_true "$patience" eval '(($(records) >= 1))' || fail "SumatraPDF.exe was not started"
+spool="$work_win\\PDF\\$guid.pdf"
+parameters="-print-to-default -print-settings \"noscale\" \"$spool\""
+command_line=$(sed -n 's/^command-line: //p' "$record" 2>/dev/null | head -n 1)
+started_in=$(sed -n 's/^folder: //p' "$record" 2>/dev/null | head -n 1)
+echo "SumatraPDF.exe's command line: $command_line"
+# The shell starts the program of the working folder, quoted, followed by the parameter line.
+[[ "$command_line" == "\"$work_win\\SumatraPDF.exe\" $parameters" ]] ||
+    fail "SumatraPDF.exe was not started from the working folder with $parameters"
+[[ "$started_in" == "$work_win" ]] || fail "SumatraPDF.exe ran in '$started_in', not the agent's folder"
+cmp -s "$document" "$work/PDF/$guid.pdf" || fail "the spool file is not the job's document"
+
+echo "== 4. two jobs for printers that are not installed: pending, two error notices, the log"
+missing_guids=("$(new_guid)" "$(new_guid)")
+sql "INSERT INTO impressoes_remotas (GUID, CNPJ, COMPUTADOR, IMPRESSORA, ARQUIVO, IMPRIMIR) VALUES
+     ('${missing_guids[0]}', '$cnpj', '$computer', 'Impressora_Ausente_1', 'x', 'S'),
+     ('${missing_guids[1]}', '$cnpj', '$computer', 'Impressora_Ausente_2', 'x', 'S')"
+# Each failed job is tried again after a growing pause, and shows its notice again: the deadline
+# covers a few attempts. The notices' positions are read as they are found (they close by
+# themselves after a few seconds).
+positions=""
+notices_stacked() {
+    local id
+    positions=$(for id in $(agent_windows "$error_notice"); do
+        xwininfo -id "$id" 2>/dev/null |
+            awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{if (x != "") print x, y}'
+    done | sort -u)
+    (($(grep -c . <<<"$positions") >= 2))
+}
+if until_true "$patience" notices_stacked; then
+    # Bottom-left corner, one above the other.
+    screen_height=$(xwininfo -root | awk '/Height:/{print $2}')
+    awk -v h="$screen_height" '{ if ($1 > 50 || $2 < h / 2) bad = 1; ys[$2] = 1 }
+        END { exit (bad || length(ys) < 2) }' <<<"$positions" ||
+        fail "the error notices are not stacked in the bottom-left corner: $positions"
+    screenshot notices-stacked
+else
+    fail "two error notices '$error_notice' were never on screen together"
+fi
+log="$work/LOG/AppErro.txt"
+until_true "$patience" test -s "$log" || fail "nothing was written to LOG\\AppErro.txt"
+# One line, in CP1252: "ã" and "í" one byte each (0xE3, 0xED), no UTF-8.
+logged_printer=$(LC_ALL=C grep -ao 'Impressora_Ausente_[12]' "$log" | head -n 1)
+expected_start=$(printf 'Erro -> Não foi possível definir a impressora padrão %s: ' "$logged_printer" |
+    iconv -f UTF-8 -t CP1252)
+if [[ -z "$logged_printer" ]] ||
+    [[ "$(head -c "$(printf %s "$expected_start" | wc -c)" "$log")" != "$expected_start" ]] ||
+    [[ "$(tail -c 2 "$log" | od -An -tx1 | tr -d ' ')" != 0d0a ]] || (($(wc -l <"$log") != 1)) ||
+    LC_ALL=C grep -q $'\xc3' "$log"; then
+    fail "the log is not the CP1252 line of the failure: $(od -c "$log" | head -n 6)"
+fi
+echo "log: $(iconv -f CP1252 -t UTF-8 "$log" | tr -d '\r')"
+for missing in "${missing_guids[@]}"; do
+    [[ "$(job_state "$missing")" == "S/0" ]] || fail "the job $missing is not pending: $(job_state "$missing")"
+    [[ -e "$work/PDF/$missing.pdf" ]] && fail "a spool file was written for the job $missing"
+done
+(($(records) == 1)) || fail "SumatraPDF.exe was started for a job whose printer is not installed"
+# The server side withdraws them: their retries would go on showing notices over the menu.
+sql "UPDATE impressoes_remotas SET IMPRIMIR='N' WHERE CNPJ='$cnpj' AND IMPRESSORA LIKE 'Impressora_Ausente_%'"
+until_true "$patience" eval '[[ -z "$(agent_windows "$error_notice")" ]]' ||
+    fail "the error notices did not close by themselves"
+
+echo "== 5. the tray menu: Alterar CNPJ"
+menu_shot=tray-menu
+choose "Alterar CNPJ" Down Down
+until_true "$patience" has_window "$dialog" || fatal "Alterar CNPJ did not show the CNPJ dialog"
+type_cnpj "$new_cnpj" || fail "could not type into the CNPJ dialog"
+screenshot cnpj-dialog-change
+press_until_gone "$dialog" Return || fatal "Enter did not close the CNPJ dialog"
+dismiss_box "CNPJ alterado com sucesso!"
+expected=$'[PARAMETROS]\r\nCNPJ='"$new_cnpj"$'\r\nAPAGAR=N\r\nADOBE=N\r\nSUMATRA=S\r\n'
+[[ "$(cat "$work/App.ini"; echo .)" == "$expected." ]] ||
+    fail "App.ini after Alterar CNPJ holds: $(od -c "$work/App.ini" | head -n 8)"
+until_true "$patience" eval 'holds_test_printers "$(printers_of "$new_cnpj" "$computer")"' ||
+    fail "the printers were not registered under the new CNPJ: $(printers_of "$new_cnpj" "$computer")"
+
+echo "== 5. the tray menu: Limpar fila de impressão"
+# The new company's jobs, one of another computer still pending; the first company's stay.
+sql "INSERT INTO impressoes_remotas (GUID, CNPJ, COMPUTADOR, IMPRESSORA, ARQUIVO, IMPRIMIR) VALUES
+     ('$(new_guid)', '$new_cnpj', '$computer', 'Impressora_A', NULL, 'N'),
+     ('$(new_guid)', '$new_cnpj', 'OUTRO-COMPUTADOR', 'Impressora_A', 'x', 'S')"
+jobs_of() { sql "SELECT COUNT(*) FROM impressoes_remotas WHERE CNPJ='$1'"; }
+first_company_jobs=$(jobs_of "$cnpj")
+choose "Limpar fila de impressão" Down Down Down
+dismiss_box "Fila de impressão limpa com sucesso!"
+[[ "$(jobs_of "$new_cnpj")" == 0 ]] || fail "Limpar fila left $(jobs_of "$new_cnpj") job(s) of the company"
+[[ "$(jobs_of "$cnpj")" == "$first_company_jobs" ]] || fail "Limpar fila touched another company's jobs"
+
+echo "== 5. the tray menu: Criar atalho para iniciar automáticamente"
+choose "Criar atalho" Down
+dismiss_box "Atalho criado com sucesso!"
+link=$(find "$WINEPREFIX/drive_c/users" -ipath '*/Start Menu/Programs/StartUp/Servidor de impressão.lnk' | head -n 1)
+if [[ -z "$link" ]]; then
+    fail "no 'Servidor de impressão.lnk' in the Startup folder"
+else
+    echo "shortcut: ${link#"$WINEPREFIX/"}"
+    wine "$shortcut_reader" "$(winepath -w "$link" 2>/dev/null)" >"$work_root/shortcut.txt" \
+        2>"$work_root/shortcut.err" || fail "the shortcut cannot be read: $(cat "$work_root/shortcut.err")"
+    tr -d '\r' <"$work_root/shortcut.txt" >"$work_root/shortcut"
+    cat "$work_root/shortcut"
+    grep -qxF "target: $work_win\\servidor-impressao.exe" "$work_root/shortcut" ||
+        fail "the shortcut does not start the agent's program"
+    # The program's folder with a trailing backslash, as the link is meant to be written.
+    grep -qxF "folder: $work_win\\" "$work_root/shortcut" ||
+        fail "the shortcut's working folder is not the program's folder ending in a backslash"
+    grep -qx "arguments: " "$work_root/shortcut" || fail "the shortcut carries arguments"
+fi
+
+echo "== 5. the tray menu: Fechar API"
+choose "Fechar API" Up
+until_true "$patience" exited || fatal "Fechar API did not end the agent"
+wait "$agent_pid"
+status=$?
+agent_pid=""
+[[ $status == 0 ]] || fail "the agent's exit status after Fechar API was $status, not 0"
+[[ -z "$(printers_of "$new_cnpj" "$computer")" ]] ||
+    fail "Fechar API left this computer's printers: $(printers_of "$new_cnpj" "$computer")"
+until_true "$patience" eval '! find_icon' || fail "the tray icon stayed in the tray"
+
+finish

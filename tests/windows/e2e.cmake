@@ -1,0 +1,23 @@
+# The Windows agent end to end: servidor-impressao.exe under Wine on a private Xvfb with a window
+# manager and a tray host, against the local MariaDB and CUPS, driven with real clicks and key
+# strokes (tests/e2e/windows_agent.sh).
+
+# The stand-in for SumatraPDF that the test puts in the agent's working folder: it records how the
+# agent started it. A GUI-subsystem program, as SumatraPDF is.
+add_executable(windows_recording_sumatra WIN32 ${CMAKE_CURRENT_LIST_DIR}/RecordingSumatra.cpp)
+target_link_libraries(windows_recording_sumatra PRIVATE agent_flags)
+
+# Reads the start-up shortcut back through the shell's link object.
+add_executable(windows_e2e_shortcut_reader ${CMAKE_CURRENT_LIST_DIR}/E2eShortcutReader.cpp)
+target_link_options(windows_e2e_shortcut_reader PRIVATE -municode)
+target_link_libraries(windows_e2e_shortcut_reader PRIVATE agent_flags ole32 uuid)
+
+add_test(NAME e2e.windows_agent
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/windows_agent.sh
+                 $<TARGET_FILE:servidor-impressao> $<TARGET_FILE:windows_recording_sumatra>
+                 $<TARGET_FILE:windows_e2e_shortcut_reader>)
+# Wine's start, the first run's boxes and each wait for what the agent does at its own pace (a
+# minute each on a loaded machine) add up: a failing run may take many minutes before it reports.
+# It reads the shared Impressora_A and the CUPS printer list: nothing else may run meanwhile.
+set_tests_properties(e2e.windows_agent PROPERTIES
+    LABELS "windows;e2e" TIMEOUT 1500 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
