@@ -15,6 +15,7 @@
 
 #include "common/Notices.h"
 #include "common/PollTimer.h"
+#include "common/StopRequest.h"
 #include "common/TParametros.h"
 #include "platform/Clock.h"
 #include "platform/PrintSystem.h"
@@ -355,7 +356,7 @@ public:
     Poller(Agent& agent, const std::string& cnpj)
         : m_parametros{cnpj, kComputador, "N", "N", "S"},
           m_poller(m_parametros, m_timer, agent.probe, agent.store, agent.services, m_alerta,
-                   m_alertaErro) {}
+                   m_alertaErro, m_stop) {}
 
     // One tick of the timer; an error notice ends the benchmark.
     void Cycle() {
@@ -388,6 +389,7 @@ private:
     ManualTimer m_timer;
     RecordingNotices m_alerta;
     RecordingNotices m_alertaErro;
+    StopRequest m_stop;
     PrintJobPoller m_poller;
 };
 

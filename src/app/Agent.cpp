@@ -6,6 +6,7 @@
 #include "common/ErrorLog.h"
 #include "common/ErrorReport.h"
 #include "common/MessageTexts.h"
+#include "common/StopRequest.h"
 
 #include <cstdio>
 
@@ -27,7 +28,7 @@ Agent::Agent(TParametros& parametros, const ComputerName& computerName, Operator
       m_endpoints(std::move(endpoints)), m_store(m_endpoints.database),
       m_registry(m_store, m_parametros, services.print.printSystem, services.guids),
       m_poller(m_parametros, m_side.pollTimer, m_endpoints.probe, m_store, services.print,
-               m_side.alerta, m_side.alertaErro),
+               m_side.alerta, m_side.alertaErro, TheStopRequest()),
       m_online(m_endpoints.probe, m_registry, m_side.pollTimer, m_side.boxes, m_side.application,
                m_side.alertaErro),
       m_commands(m_parametros, m_side.boxes, m_side.cnpjPrompt, m_side.application,

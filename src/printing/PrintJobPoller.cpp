@@ -5,6 +5,7 @@
 #include "common/MessageTexts.h"
 #include "common/Notices.h"
 #include "common/PollTimer.h"
+#include "common/StopRequest.h"
 #include "common/TParametros.h"
 #include "common/Utf8Path.h"
 #include "platform/PrintSystem.h"
@@ -56,12 +57,17 @@ bool IsEmptyFile(const std::string& path) {
 
 PrintJobPoller::PrintJobPoller(const TParametros& parametros, PollTimer& timer,
                                const ConnectivityProbe& probe, RemotePrintStore& store,
-                               PrintServices services, Notices& alerta, Notices& alertaErro)
+                               PrintServices services, Notices& alerta, Notices& alertaErro,
+                               const StopRequest& stop)
     : m_parametros(parametros), m_timer(timer), m_probe(probe), m_store(store),
-      m_services(services), m_alerta(alerta), m_alertaErro(alertaErro), m_ledger(services.clock) {}
+      m_services(services), m_alerta(alerta), m_alertaErro(alertaErro), m_stop(stop),
+      m_ledger(services.clock) {}
 
 void PrintJobPoller::TimerEnviaMsgTimer() {
     m_timer.SetEnabled(false);
+    if (m_stop.Requested()) {
+        return; // the agent is ending: no cycle begins
+    }
     if (!m_probe.TemInternet()) {
         m_alertaErro.Show(texts::kNoInternetCaption, texts::kNoInternetText);
         m_timer.SetInterval(kOfflineInterval);
@@ -81,18 +87,20 @@ void PrintJobPoller::printPendingJobs() {
         DatabaseQuery& jobs = m_store.db_busca_impressao;
         m_store.OpenForComputer(jobs, m_parametros.CNPJ, m_parametros.Computador);
         m_ledger.BeginWalk();
-        while (!jobs.Eof()) {
+        while (!jobs.Eof() && !m_stop.Requested()) {
             handleCurrentJob(jobs);
         }
-        // A walk cut short (the query closed by a mark made on a fresh session) saw only some of
-        // the jobs: the others are still pending.
-        if (jobs.Active()) {
+        // A walk cut short (the agent ending, or the query closed by a mark made on a fresh
+        // session) saw only some of the jobs: the others are still pending.
+        if (jobs.Active() && jobs.Eof()) {
             m_ledger.EndWalk();
         }
         jobs.Close();
     }
     m_store.DBConexaoServidorMobile.Close();
-    m_timer.SetEnabled(true);
+    if (!m_stop.Requested()) {
+        m_timer.SetEnabled(true);
+    }
 }
 
 // Handles the current job and moves to the next one. Only a database failure leaves it.

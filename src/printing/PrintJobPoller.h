@@ -14,6 +14,7 @@ class PrintSystem;
 class ProcessTable;
 class ProgramLauncher;
 class Sleeper;
+class StopRequest;
 class WindowCloser;
 struct RemotePrintStore;
 struct TParametros;
@@ -38,12 +39,14 @@ struct PrintServices {
 // A failure that belongs to one job (its GUID, its printer, its document, the back-end) is logged
 // and shown, leaves that job pending and puts it off for a growing pause, and the cycle goes on
 // with the next job. A database failure ends the cycle through the caught-error path; a job whose
-// document was handed over before its mark failed is only marked by the later cycles.
+// document was handed over before its mark failed is only marked by the later cycles. Once the
+// agent is asked to end (stop), the job in hand is finished and marked, no further job is begun
+// and the timer stays off.
 class PrintJobPoller {
 public:
     PrintJobPoller(const TParametros& parametros, PollTimer& timer, const ConnectivityProbe& probe,
                    RemotePrintStore& store, PrintServices services, Notices& alerta,
-                   Notices& alertaErro);
+                   Notices& alertaErro, const StopRequest& stop);
 
     // One cycle; nothing it raises leaves it.
     void TimerEnviaMsgTimer();
@@ -66,5 +69,6 @@ private:
     PrintServices m_services;
     Notices& m_alerta;
     Notices& m_alertaErro;
+    const StopRequest& m_stop;
     PrintJobLedger m_ledger;
 };

@@ -1,5 +1,7 @@
 #include "platform/linux/TerminationSignals.h"
 
+#include "common/StopRequest.h"
+
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
@@ -14,6 +16,9 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 volatile std::sig_atomic_t g_writeEnd = -1;
 
 extern "C" void WriteSignalNumber(int signalNumber) {
+    // At once, for a poll cycle in progress to stop after the job in hand; the loop hears of it
+    // once the cycle has returned.
+    TheStopRequest().Request();
     const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] const auto written = ::write(g_writeEnd, &byte, 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StoreFixture.h"
+#include "common/StopRequest.h"
 #include "common/TParametros.h"
 #include "common/Utf8Path.h"
 #include "printing/ConnectivityProbe.h"
@@ -67,7 +68,7 @@ protected:
         return std::make_unique<PrintJobPoller>(
             parametros, timer, otherProbe, otherStore,
             PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false}, alerta,
-            alertaErro);
+            alertaErro, stop);
     }
 
     // A working folder whose name the ANSI code page and UTF-8 spell differently.
@@ -88,6 +89,8 @@ protected:
     FakeClock clock;
     RecordingNotices alerta{journal, "alerta"};
     RecordingNotices alertaErro{journal, "alertaErro"};
+    // The agent's request to end, which the termination signals set.
+    StopRequest stop;
     PrintJobPoller poller{
         parametros,
         timer,
@@ -95,5 +98,6 @@ protected:
         store,
         PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false},
         alerta,
-        alertaErro};
+        alertaErro,
+        stop};
 };

@@ -2,6 +2,7 @@
 #include "StoreFixture.h"
 #include "common/ErrorLog.h"
 #include "common/MessageTexts.h"
+#include "common/StopRequest.h"
 #include "common/TParametros.h"
 #include "platform/linux/CupsPrintSystem.h"
 #include "platform/linux/PosixProgramLauncher.h"
@@ -115,6 +116,7 @@ protected:
     FakeClock clock;
     RecordingNotices alerta{journal, "alerta"};
     RecordingNotices alertaErro{journal, "alertaErro"};
+    StopRequest stop;
     PrintJobPoller poller{
         parametros,
         timer,
@@ -122,7 +124,8 @@ protected:
         store,
         PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false},
         alerta,
-        alertaErro};
+        alertaErro,
+        stop};
 };
 
 // ADOBE: the job's printer becomes the user's default, CUPS prints the spool file on it, and a

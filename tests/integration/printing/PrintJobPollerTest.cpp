@@ -373,6 +373,44 @@ TEST_F(PrintJobPollerTest, AMarkWhoseSessionWasDroppedIsMadeOnAFreshOne) {
     EXPECT_THAT(alertaErro.shown, IsEmpty());
 }
 
+// A request to end the agent that comes while a job prints (SIGTERM at the session's end) lets
+// that job finish and be marked; the cycle begins no further job, which stays pending for the next
+// run, and leaves the timer off. A tick that comes afterwards begins no cycle.
+TEST_F(PrintJobPollerTest, AStopRequestLetsTheJobInHandFinishAndBeginsNoOther) {
+    insertJob("a", "pdf a");
+    insertJob("b", "pdf b");
+    insertJob("c", "pdf c");
+    int handedOver = 0;
+    launcher.onStart = [&] {
+        ++handedOver;
+        stop.Request();
+    };
+
+    poller.TimerEnviaMsgTimer();
+
+    EXPECT_EQ(handedOver, 1);
+    int marked = 0;
+    for (const char* job : {"a", "b", "c"}) {
+        const auto state = jobState(guid(job));
+        if (state == kDone) {
+            ++marked;
+        } else {
+            EXPECT_EQ(state, Pending(std::string("pdf ") + job)) << job;
+        }
+    }
+    EXPECT_EQ(marked, 1) << "the job in hand was not marked, or a later one was begun";
+    EXPECT_THAT(alerta.shown, ElementsAre(kPrinted));
+    EXPECT_EQ(journal.back(), "alerta Registro impresso com sucesso") << "the timer went on";
+    EXPECT_FALSE(timer.Enabled());
+    EXPECT_FALSE(store.DBConexaoServidorMobile.Connected());
+
+    journal.clear();
+    poller.TimerEnviaMsgTimer();
+
+    EXPECT_THAT(journal, ElementsAre("timer off"));
+    EXPECT_EQ(handedOver, 1);
+}
+
 TEST_F(PrintJobPollerTest, AnEmptyGuidIsSpooledAsDotPdf) {
     m_server->insertJob("impressoes_remotas", "", m_cnpj, "PC-A", "sem nome", "S", "Balcao");
 
