@@ -9,8 +9,6 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -103,20 +101,35 @@ void PosixProgramLauncher::Start(const std::string& program, const std::string& 
     sigdelset(&all, SIGSTOP);
     Check(program, ::posix_spawnattr_setsigmask(attributes.get(), &none));
     Check(program, ::posix_spawnattr_setsigdefault(attributes.get(), &all));
+    Check(program, ::posix_spawnattr_setpgroup(attributes.get(), 0));
     Check(program, ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK |
                                                                     POSIX_SPAWN_SETSIGDEF |
-                                                                    POSIX_SPAWN_SETSID));
+                                                                    POSIX_SPAWN_SETPGROUP));
 
+    ReapEnded();
+    m_children.reserve(m_children.size() + 1); // no allocation failure once the child runs
     pid_t pid = 0;
     Check(program, ::posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(),
                                  argv.data(), environ));
+    m_children.push_back(pid);
+}
 
-    try {
-        std::thread([pid] {
-            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-        // The program runs; without a thread its exit status stays unread until the agent ends.
-    }
+PosixProgramLauncher::~PosixProgramLauncher() {
+    ReapEnded();
+}
+
+std::size_t PosixProgramLauncher::Running() {
+    ReapEnded();
+    return m_children.size();
+}
+
+void PosixProgramLauncher::ReapEnded() {
+    std::erase_if(m_children, [](pid_t child) {
+        pid_t reaped = 0;
+        do {
+            reaped = ::waitpid(child, nullptr, WNOHANG);
+        } while (reaped < 0 && errno == EINTR);
+        // Ended and reaped now, or not ours to wait for any more.
+        return reaped == child || reaped < 0;
+    });
 }

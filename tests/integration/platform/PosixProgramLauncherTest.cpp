@@ -9,7 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -44,9 +48,13 @@ std::vector<std::string> SplitAtNul(const std::string& text) {
     return parts;
 }
 
-// The children of this process that have ended but were not waited for.
-int CountZombieChildren() {
-    int zombies = 0;
+// The children of this process, with their state letter ('Z': ended, not waited for).
+struct Child {
+    pid_t pid;
+    char state;
+};
+std::vector<Child> ChildrenOfThisProcess() {
+    std::vector<Child> children;
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
         const std::string stat = ReadFileBytes(entry.path() / "stat");
         const std::size_t close = stat.rfind(')');
@@ -56,9 +64,18 @@ int CountZombieChildren() {
         char state = 0;
         int parent = 0;
         std::istringstream(stat.substr(close + 1)) >> state >> parent;
-        if (state == 'Z' && parent == ::getpid()) {
-            ++zombies;
+        if (parent == ::getpid()) {
+            children.push_back(
+                {static_cast<pid_t>(std::stoi(entry.path().filename().string())), state});
         }
+    }
+    return children;
+}
+
+int CountZombieChildren() {
+    int zombies = 0;
+    for (const Child& child : ChildrenOfThisProcess()) {
+        zombies += child.state == 'Z' ? 1 : 0;
     }
     return zombies;
 }
@@ -135,8 +152,38 @@ TEST_F(PosixProgramLauncherTest, ReturnsAtOnceHiddenInTheWorkingDirectoryAndLeav
     EXPECT_EQ(Read("state"), "/dev/null\n/dev/null\n/dev/null\n" +
                                  fs::canonical(m_folder.path()).string() +
                                  "\nSigBlk:\t0000000000000000\n");
-    EXPECT_TRUE(PollUntil([] { return CountZombieChildren() == 0; }))
-        << "the ended program stays a zombie";
+    EXPECT_TRUE(PollUntil([&] { return m_launcher.Running() == 0; }))
+        << "the ended program was not reaped";
+    EXPECT_EQ(CountZombieChildren(), 0) << "the ended program stays a zombie";
+}
+
+// Programs that hang (a viewer waiting on a dialog nobody sees) cost the agent no thread each;
+// each runs in a process group of its own within the agent's session, so a terminal's Ctrl+C
+// does not reach it but the session's end does. Once they end they are reaped.
+TEST_F(PosixProgramLauncherTest, HangingProgramsCostNoThreadAndAreReapedOnceTheyEnd) {
+    const fs::path program = Recorder();
+    const auto threads = [] {
+        return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
+    };
+    const auto threadsBefore = threads();
+
+    for (int i = 0; i < 3; ++i) {
+        m_launcher.Start(program.string(), "x");
+    }
+
+    ASSERT_TRUE(PollUntil([&] { return Exists("state"); })) << "the programs did not run";
+    EXPECT_EQ(threads(), threadsBefore);
+    EXPECT_EQ(m_launcher.Running(), 3U);
+    const std::vector<Child> children = ChildrenOfThisProcess();
+    EXPECT_EQ(children.size(), 3U);
+    for (const Child& child : children) {
+        EXPECT_EQ(::getpgid(child.pid), child.pid) << "not in a process group of its own";
+        EXPECT_EQ(::getsid(child.pid), ::getsid(0)) << "not in the agent's session";
+    }
+
+    WriteFileBytes(m_folder.path() / "go", "");
+    EXPECT_TRUE(PollUntil([&] { return m_launcher.Running() == 0; }));
+    EXPECT_EQ(CountZombieChildren(), 0);
 }
 
 TEST_F(PosixProgramLauncherTest, ProgramThatCannotRunRaisesNamingIt) {
