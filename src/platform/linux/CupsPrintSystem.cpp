@@ -15,6 +15,11 @@ struct DestsDeleter {
 using Dests = std::unique_ptr<cups_dest_t, DestsDeleter>;
 
 std::string LastCupsError() {
+    // Without a server libcups gives whatever errno its failed connection left behind ("Bad file
+    // descriptor" for a missing socket): the cause is the server out of reach.
+    if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
+        return "o servidor de impressão (CUPS) não está acessível em " + std::string(cupsServer());
+    }
     const char* text = cupsLastErrorString();
     return text != nullptr && *text != '\0' ? text : ippErrorString(cupsLastError());
 }

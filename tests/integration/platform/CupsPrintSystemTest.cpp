@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -304,10 +306,24 @@ TEST_F(CupsPrintSystemTest, UnreachableServerRaisesEverywhere) {
     ::setenv("CUPS_SERVER", (m_output.path() / "no-server.sock").c_str(), 1);
     std::thread([] {
         CupsPrintSystem system;
-        EXPECT_THROW(system.PrinterNames(), PrintSystemError);
-        EXPECT_THROW(system.DefaultPrinter(), PrintSystemError);
-        EXPECT_THROW(system.SetDefaultPrinter("Impressora_A"), PrintSystemError);
-        EXPECT_THROW(system.PrintFile("/tmp/x.pdf"), PrintSystemError);
+        // Each error names the real cause, not the errno libcups was left with.
+        const auto namesTheServerOutOfReach = [](const char* call,
+                                                 const std::function<void()>& body) {
+            SCOPED_TRACE(call);
+            try {
+                body();
+                ADD_FAILURE() << "no error raised";
+            } catch (const PrintSystemError& error) {
+                const std::string text = error.what();
+                EXPECT_NE(text.find("(CUPS) não está acessível"), std::string::npos) << text;
+                EXPECT_EQ(text.find("Bad file descriptor"), std::string::npos) << text;
+            }
+        };
+        namesTheServerOutOfReach("PrinterNames", [&] { system.PrinterNames(); });
+        namesTheServerOutOfReach("DefaultPrinter", [&] { system.DefaultPrinter(); });
+        namesTheServerOutOfReach("SetDefaultPrinter",
+                                 [&] { system.SetDefaultPrinter("Impressora_A"); });
+        namesTheServerOutOfReach("PrintFile", [&] { system.PrintFile("/tmp/x.pdf"); });
     }).join();
     ::setenv("CUPS_SERVER", server.c_str(), 1);
 }
