@@ -4,6 +4,16 @@
 #include <optional>
 #include <string>
 
+// How many jobs the printer has had, finished, cancelled or not, as the CUPS server that libcups
+// reaches keeps them (the server must keep its job history, PreserveJobHistory).
+inline int JobCount(const std::string& printer) {
+    cups_job_t* jobs = nullptr;
+    const int count =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer.c_str(), 0, CUPS_WHICHJOBS_ALL);
+    cupsFreeJobs(count, jobs);
+    return count;
+}
+
 // One attribute of the newest job of a printer, as the CUPS server that libcups reaches keeps it
 // (an IPP Get-Job-Attributes request), in IPP's text form; nothing when the printer has no job or
 // the job lacks the attribute. The server must keep its job history (PreserveJobHistory).

@@ -10,6 +10,7 @@
 #include "platform/linux/X11WindowCloser.h"
 #include "printing/ConnectivityProbe.h"
 #include "printing/PrintJobPoller.h"
+#include "support/CupsJobs.h"
 #include "support/DevCups.h"
 #include "support/FileContent.h"
 #include "support/PollUntil.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gmock/gmock.h>
+#include <optional>
 #include <thread>
 
 using testing::ElementsAre;
@@ -83,7 +85,7 @@ protected:
         StoreFixture::TearDown();
     }
 
-    void insertJob(const std::string& name, const std::string& document,
+    void insertJob(const std::string& name, const std::optional<std::string>& document,
                    const std::string& impressora) {
         m_server->insertJob("impressoes_remotas", guid(name), m_cnpj, "PC-A", document, "S",
                             impressora);
@@ -181,6 +183,46 @@ TEST_F(PrintJobPollerCupsTest, SumatraPathStartsTheProgramOfTheWorkingFolder) {
         << "SumatraPDF.exe was not started";
     EXPECT_EQ(ReadFileBytes(arguments), "-print-to-default\n-print-settings\nnoscale\n" +
                                             spoolFile(guid("sumatra")).string() + "\n");
+}
+
+// An empty document, NULL or no bytes, never reaches CUPS, which would refuse it ("No file in
+// print request.") and keep a cancelled job of each try: on the print system's path and on
+// SumatraPDF's counterpart the job is marked at once and the printer has no new job.
+TEST_F(PrintJobPollerCupsTest, AnEmptyDocumentIsMarkedWithoutACupsJob) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> document;
+        bool acrobat;
+    };
+    const Case cases[] = {
+        {"NULL, Acrobat", std::nullopt, true},
+        {"'', Acrobat", std::string(), true},
+        {"NULL, SumatraPDF's counterpart", std::nullopt, false},
+        {"'', SumatraPDF's counterpart", std::string(), false},
+    };
+    // SumatraPDF.exe is not in the working folder: the Linux counterpart prints through CUPS.
+    PrintJobPoller linuxPoller(
+        parametros, timer, probe, store,
+        PrintServices{printSystem, launcher, windows, processes, sleeper, clock, true}, alerta,
+        alertaErro, stop);
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parametros.Sumatra = c.acrobat ? "N" : "S";
+        parametros.Adobe = c.acrobat ? "S" : "N";
+        alerta.shown.clear();
+        const std::string name = "vazio" + std::to_string(++number);
+        const int jobsBefore = JobCount("Impressora_A");
+        insertJob(name, c.document, "Impressora_A");
+
+        linuxPoller.TimerEnviaMsgTimer();
+
+        EXPECT_THAT(alertaErro.shown, IsEmpty());
+        EXPECT_THAT(alerta.shown, ElementsAre(Notice{texts::kPrintedCaption, ""}));
+        EXPECT_EQ(jobState(guid(name)), kDone);
+        EXPECT_EQ(ReadFileBytes(spoolFile(guid(name))), "");
+        EXPECT_EQ(JobCount("Impressora_A"), jobsBefore) << "CUPS was given the empty document";
+    }
 }
 
 // Failures only the real services produce: each leaves the job pending and says why.

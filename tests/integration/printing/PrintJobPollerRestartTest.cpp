@@ -90,6 +90,32 @@ TEST_F(PrintJobPollerRestartTest, AStartWithTheServerStoppedRegistersOnceItIsUp)
     EXPECT_EQ(application.terminations, 0);
 }
 
+// The server restarts while the document prints (between its hand-over and its mark): the mark
+// is made at once on a fresh session, in the same cycle, and the document is not handed over
+// again.
+TEST_F(PrintJobPollerRestartTest, ARestartBetweenHandOverAndMarkMarksTheJobOnce) {
+    insertJob("j", "pdf j");
+    int handedOver = 0;
+    launcher.onStart = [&] {
+        ++handedOver;
+        run("stop");
+        run("start");
+    };
+
+    poller.TimerEnviaMsgTimer();
+
+    restartServerSide(); // the test's own session went with the restart
+    EXPECT_EQ(handedOver, 1);
+    EXPECT_EQ(jobState(guid("j")), (std::vector<std::optional<std::string>>{"N", std::nullopt}))
+        << "the mark did not land on a fresh session";
+    EXPECT_THAT(alerta.shown, ElementsAre(Notice{texts::kPrintedCaption, ""}));
+    EXPECT_THAT(alertaErro.shown, IsEmpty());
+
+    poller.TimerEnviaMsgTimer();
+
+    EXPECT_EQ(handedOver, 1) << "the document was handed over twice";
+}
+
 // A job's own failure ends the cycle as a success does, with the connection closed: a restart of
 // the server before the job's retry costs nothing.
 TEST_F(PrintJobPollerRestartTest, AJobFailureLeavesNoConnectionForARestartToBreak) {
