@@ -15,6 +15,8 @@ public:
     // Safe in a signal handler.
     void Request() noexcept { m_requested.store(true, std::memory_order_relaxed); }
     bool Requested() const noexcept { return m_requested.load(std::memory_order_relaxed); }
+    // The ending was called off (a log-off cancelled) before the agent ended.
+    void Withdraw() noexcept { m_requested.store(false, std::memory_order_relaxed); }
 
 private:
     static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");

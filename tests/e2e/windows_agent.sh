@@ -15,7 +15,10 @@
 #      impressão" (the company's jobs gone, the other company's kept), "Criar atalho para iniciar
 #      automáticamente" (the shell link in the Startup folder, read back through the shell's link
 #      object: target and working folder), and "Fechar API" (this computer's printer rows removed,
-#      exit status 0).
+#      exit status 0);
+#   6. started again, log-off during a cycle of ten jobs: the stand-in SumatraPDF.exe asks the
+#      agent's window WM_QUERYENDSESSION as Windows does; the agent holds the session's end off
+#      until the job in hand is marked, begins no other, and ends by itself with status 0.
 # With AGENT_E2E_SCREENSHOTS=DIR (and ImageMagick's import) it saves PNGs of the CNPJ dialogs, the
 # stacked notices and the open tray menu there.
 # Usage: windows_agent.sh <servidor-impressao.exe> <recording SumatraPDF stand-in .exe>
@@ -427,5 +430,34 @@ agent_pid=""
 [[ -z "$(printers_of "$new_cnpj" "$computer")" ]] ||
     fail "Fechar API left this computer's printers: $(printers_of "$new_cnpj" "$computer")"
 until_true "$patience" eval '! find_icon' || fail "the tray icon stayed in the tray"
+
+echo "== 6. log-off during a cycle: the job in hand finished and marked, the session's end held off"
+started_before=$(records)
+logoff_guids=()
+# Ten jobs of a second each: the stand-in's question comes while the cycle runs, however slowly
+# Wine starts it.
+for n in $(seq 10); do
+    logoff_guids+=("$(new_guid)")
+    sql "INSERT INTO impressoes_remotas (GUID, CNPJ, COMPUTADOR, IMPRESSORA, ARQUIVO, IMPRIMIR)
+         VALUES ('${logoff_guids[-1]}', '$new_cnpj', '$computer', 'Impressora_A', '%PDF-1.4 $n', 'S')"
+done
+(cd "$work" && AGENT_SUMATRA_END_SESSION=1 exec wine "$work/servidor-impressao.exe") \
+    >"$work_root/agent-2.log" 2>&1 &
+agent_pid=$!
+until_true "$patience" exited || fatal "the agent did not end at the session's end"
+wait "$agent_pid"
+status=$?
+agent_pid=""
+[[ $status == 0 ]] || fail "the agent's exit status at the session's end was $status, not 0"
+answer=$(sed -n 's/^query-end-session: //p' "$record" | head -n 1)
+[[ "$answer" == 0 ]] || fail "the session's end was answered '$answer', not held off while a job printed"
+handed_over=$(($(records) - started_before))
+marked=0
+for guid in "${logoff_guids[@]}"; do
+    [[ "$(job_state "$guid")" == N/1 ]] && marked=$((marked + 1))
+done
+echo "log-off: $handed_over job(s) handed over, $marked marked, answer $answer"
+((handed_over >= 1 && handed_over < 10)) || fail "$handed_over of the ten jobs were handed over"
+((marked == handed_over)) || fail "$handed_over job(s) handed over but $marked marked"
 
 finish

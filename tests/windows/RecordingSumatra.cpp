@@ -5,6 +5,9 @@
 //   folder: <the current directory, UTF-8>\n
 // The record goes out in one append, so records of starts that overlap do not interleave. A
 // program of the GUI subsystem, as SumatraPDF is: no console comes up when it is started hidden.
+// With AGENT_SUMATRA_END_SESSION set it then plays the session's end, as Windows asks at log-off:
+// it sends WM_QUERYENDSESSION to the agent's main window and appends its answer:
+//   query-end-session: <the answer: 1 lets the session end, 0 holds it off>\n
 #include <string>
 #include <windows.h>
 
@@ -43,6 +46,19 @@ std::wstring ProgramPath() {
     }
 }
 
+bool Append(const std::wstring& path, const std::string& text) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD written = 0;
+    const BOOL ok =
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == text.size();
+}
+
 std::wstring RecordPath() {
     const DWORD size = GetEnvironmentVariableW(L"AGENT_SUMATRA_RECORD", nullptr, 0);
     if (size > 1) {
@@ -59,15 +75,17 @@ std::wstring RecordPath() {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const std::string record =
         "command-line: " + Utf8(GetCommandLineW()) + "\nfolder: " + Utf8(CurrentDirectory()) + "\n";
-    HANDLE file =
-        CreateFileW(RecordPath().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    if (!Append(RecordPath(), record)) {
         return 1;
     }
-    DWORD written = 0;
-    const BOOL ok =
-        WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == record.size() ? 0 : 1;
+    if (GetEnvironmentVariableW(L"AGENT_SUMATRA_END_SESSION", nullptr, 0) == 0) {
+        return 0;
+    }
+    HWND agent = FindWindowW(L"ServidorImpressaoTForm1", nullptr);
+    DWORD_PTR answer = 1;
+    if (agent == nullptr || SendMessageTimeoutW(agent, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                                SMTO_NORMAL, 60000, &answer) == 0) {
+        return Append(RecordPath(), "query-end-session: not answered\n") ? 2 : 1;
+    }
+    return Append(RecordPath(), "query-end-session: " + std::to_string(answer) + "\n") ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "app/win32/Win32MainWindow.h"
 
 #include "common/MessageTexts.h"
+#include "common/StopRequest.h"
 #include "platform/windows/Wide.h"
 
 #include <shellapi.h>
@@ -115,6 +116,44 @@ void Win32MainWindow::ShowPopupMenu() {
     DestroyMenu(menu);
 }
 
+void Win32MainWindow::OnPollTick() {
+    m_inPollTick = true;
+    m_agent->OnPollTimer();
+    m_inPollTick = false;
+    if (m_endingAfterCycle) {
+        m_endingAfterCycle = false;
+        ShutdownBlockReasonDestroy(m_window.get());
+        m_application.Terminate();
+    }
+}
+
+LRESULT Win32MainWindow::OnQueryEndSession() {
+    if (!m_inPollTick) {
+        return TRUE;
+    }
+    // Asked while a job may be printing (from one of the cycle's waits): the job in hand is
+    // finished and marked and no other begun, then the agent ends, and with it the hold. Ending
+    // it now would print the job again at the next log-in.
+    TheStopRequest().Request();
+    m_endingAfterCycle = true;
+    ShutdownBlockReasonCreate(m_window.get(),
+                              WideFromUtf8("Terminando a impressão em andamento").c_str());
+    return FALSE;
+}
+
+void Win32MainWindow::OnEndSession(bool ending) {
+    if (ending) {
+        m_application.Terminate();
+        return;
+    }
+    // The session goes on after all: so does the cycle that was to be the last.
+    if (m_endingAfterCycle) {
+        m_endingAfterCycle = false;
+        TheStopRequest().Withdraw();
+        ShutdownBlockReasonDestroy(m_window.get());
+    }
+}
+
 LRESULT CALLBACK Win32MainWindow::Procedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam) noexcept {
     if (message == WM_NCCREATE) {
@@ -152,11 +191,9 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_QUERYENDSESSION:
-        return TRUE;
+        return OnQueryEndSession();
     case WM_ENDSESSION:
-        if (wParam != FALSE) {
-            m_application.Terminate();
-        }
+        OnEndSession(wParam != FALSE);
         return 0;
     case WM_CLOSE:
         // Only "Fechar API" and the session's end close the agent.

@@ -19,7 +19,9 @@
 
 // The agent's main window under Win32. It is never shown: it owns the tray icon with its popup
 // menu, the poll timer and the notices, and forwards their events to the agent; its creation
-// starts the agent (FormCreate). Log-off ends the agent through WM_ENDSESSION.
+// starts the agent (FormCreate). Log-off ends the agent through WM_ENDSESSION; one that comes
+// while a poll cycle prints (its waits answer WM_QUERYENDSESSION) is held off until the job in
+// hand is finished and marked, and the agent then ends by itself, which lets the session end.
 class Win32MainWindow {
 public:
     // The tray icon's messages, and the first menu item's command identifier (the others follow
@@ -50,6 +52,10 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     bool AddTrayIcon();
     void ShowPopupMenu();
+    // A tick of the poll timer; the agent ends after it when the session's end waited for it.
+    void OnPollTick();
+    LRESULT OnQueryEndSession();
+    void OnEndSession(bool ending);
 
     ApplicationControl& m_application;
     UniqueWindow m_window;
@@ -58,7 +64,10 @@ private:
     Win32NoticeColumn m_noticeColumn;
     Win32NoticeManager m_alerta{Win32NoticeStyle::Success(), m_noticeColumn};
     Win32NoticeManager m_alertaErro{Win32NoticeStyle::Failure(), m_noticeColumn};
-    Win32PollTimer m_timer{[this] { m_agent->OnPollTimer(); }};
+    Win32PollTimer m_timer{[this] { OnPollTick(); }};
+    bool m_inPollTick = false;
+    // The session's end waits for the poll cycle in progress.
+    bool m_endingAfterCycle = false;
     SystemServices m_system;
     std::unique_ptr<Agent> m_agent;
 };
