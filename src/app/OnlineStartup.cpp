@@ -40,13 +40,13 @@ bool OnlineStartup::Run() {
 
 bool OnlineStartup::CompleteRegistration() {
     m_timer.SetEnabled(false);
+    // Any failure but the database out of reach leaves here, and ends the attempts.
     m_registrationPending = false;
-    if (Register()) {
-        m_registrationPending = true;
+    m_registrationPending = Register().has_value();
+    if (m_registrationPending) {
         m_timer.SetEnabled(true);
-        return false;
     }
-    return true;
+    return !m_registrationPending;
 }
 
 std::optional<std::string> OnlineStartup::Register() {

@@ -25,8 +25,8 @@ void DatabaseField::Clear() {
     m_modified = true;
 }
 
-void DatabaseField::SaveToFile(const std::filesystem::path& path) const {
-    m_query->saveColumnToFile(m_index, path);
+std::uintmax_t DatabaseField::SaveToFile(const std::filesystem::path& path) const {
+    return m_query->saveColumnToFile(m_index, path);
 }
 
 void DatabaseField::setFromServer(bool null, std::string value, bool pending) {

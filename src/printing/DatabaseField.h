@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -49,8 +50,9 @@ public:
     // Writes the value to the file, creating it (readable by its owner only) or emptying it; NULL
     // gives an empty file. The file is never written through a symbolic link, and one that is not
     // a regular file (a FIFO, a device) is refused without waiting. A file that cannot be written
-    // raises FileWriteError naming the file and the reason.
-    void SaveToFile(const std::filesystem::path& path) const;
+    // raises FileWriteError naming the file and the reason, and is taken away. Gives the number of
+    // bytes written.
+    std::uintmax_t SaveToFile(const std::filesystem::path& path) const;
 
 private:
     friend class DatabaseQuery;

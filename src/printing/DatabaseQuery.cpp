@@ -683,7 +683,7 @@ std::string DatabaseQuery::readColumn(unsigned index) {
     return value;
 }
 
-void DatabaseQuery::saveColumnToFile(unsigned index, const std::filesystem::path& path) {
+std::uintmax_t DatabaseQuery::saveColumnToFile(unsigned index, const std::filesystem::path& path) {
     const DatabaseField& field = m_fields.at(index);
     // A file failure belongs to the file: the query stays on its row and the connection open.
     auto failOnFile = [&](const std::string& reason) {
@@ -710,10 +710,12 @@ void DatabaseQuery::saveColumnToFile(unsigned index, const std::filesystem::path
             }
         }
     } remover{file, path};
+    std::uintmax_t written = 0;
     auto writeAll = [&](const char* data, std::size_t size) {
         if (!file->Write(std::string_view(data, size))) {
             failOnFile(file->Error());
         }
+        written += size;
     };
 
     if (!field.m_pending) {
@@ -735,6 +737,7 @@ void DatabaseQuery::saveColumnToFile(unsigned index, const std::filesystem::path
         failOnFile(file->Error());
     }
     remover.complete = true;
+    return written;
 }
 
 std::vector<const DatabaseField*> DatabaseQuery::identifyingFields() const {

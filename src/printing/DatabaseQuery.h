@@ -2,6 +2,7 @@
 
 #include "printing/DatabaseField.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -94,7 +95,7 @@ private:
     // Copies up to size bytes of column index of the current row, from offset on, into buffer.
     void fetchColumnPiece(unsigned index, char* buffer, std::size_t size, unsigned long offset);
     std::string readColumn(unsigned index);
-    void saveColumnToFile(unsigned index, const std::filesystem::path& path);
+    std::uintmax_t saveColumnToFile(unsigned index, const std::filesystem::path& path);
     std::vector<const DatabaseField*> identifyingFields() const;
     static ParamValue OriginalValue(const DatabaseField& field);
     static ParamValue NewValue(const DatabaseField& field);

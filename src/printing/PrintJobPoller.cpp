@@ -47,12 +47,6 @@ std::string Displayable(const std::string& guid) {
     return guid.size() > kShown ? shown + "..." : shown;
 }
 
-bool IsEmptyFile(const std::string& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(PathFromUtf8(path), error);
-    return !error && size == 0;
-}
-
 } // namespace
 
 PrintJobPoller::PrintJobPoller(const TParametros& parametros, PollTimer& timer,
@@ -152,11 +146,11 @@ void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs, const std::string& job
     if (!printer.empty()) {
         m_services.printSystem.SetDefaultPrinter(printer);
     }
-    jobs.FieldByName("ARQUIVO").SaveToFile(PathFromUtf8(spoolPath));
+    const std::uintmax_t size = jobs.FieldByName("ARQUIVO").SaveToFile(PathFromUtf8(spoolPath));
     m_services.sleeper.Sleep(kAfterWrite);
     // An empty document (NULL or no bytes) has nothing to print, and the print system refuses
     // it: its empty file is written and the job marked, but no program is started.
-    if (!IsEmptyFile(spoolPath)) {
+    if (size > 0) {
         handOver(backend, currentDirectory, spoolPath);
     }
     // From here on the document is printing: whatever happens to the mark, this run never

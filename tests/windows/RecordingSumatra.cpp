@@ -8,6 +8,8 @@
 // With AGENT_SUMATRA_END_SESSION set it then plays the session's end, as Windows asks at log-off:
 // it sends WM_QUERYENDSESSION to the agent's main window and appends its answer:
 //   query-end-session: <the answer: 1 lets the session end, 0 holds it off>\n
+#include "platform/windows/RunningProgram.h"
+
 #include <string>
 #include <windows.h>
 
@@ -33,19 +35,6 @@ std::wstring CurrentDirectory() {
     return folder;
 }
 
-std::wstring ProgramPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 bool Append(const std::wstring& path, const std::string& text) {
     HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -67,7 +56,7 @@ std::wstring RecordPath() {
         path.resize(length);
         return path;
     }
-    return ProgramPath() + L".record";
+    return RunningProgram().wstring() + L".record";
 }
 
 } // namespace

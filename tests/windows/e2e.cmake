@@ -5,7 +5,7 @@
 # The stand-in for SumatraPDF that the test puts in the agent's working folder: it records how the
 # agent started it. A GUI-subsystem program, as SumatraPDF is.
 add_executable(windows_recording_sumatra WIN32 ${CMAKE_CURRENT_LIST_DIR}/RecordingSumatra.cpp)
-target_link_libraries(windows_recording_sumatra PRIVATE agent_flags)
+target_link_libraries(windows_recording_sumatra PRIVATE agent_flags agent_os)
 
 # Reads the start-up shortcut back through the shell's link object.
 add_executable(windows_e2e_shortcut_reader ${CMAKE_CURRENT_LIST_DIR}/E2eShortcutReader.cpp)

@@ -2,6 +2,7 @@
 // notification area.
 #include "app/win32/Win32ApplicationControl.h"
 #include "app/win32/Win32MainWindow.h"
+#include "platform/windows/RunningProgram.h"
 #include "platform/windows/WinComputerName.h"
 #include "ui/win32/Win32CnpjDialog.h"
 #include "ui/win32/Win32ConnectionLostDialog.h"
@@ -10,24 +11,6 @@
 #include <filesystem>
 #include <string>
 #include <windows.h>
-
-namespace {
-
-// The running program's path, whatever its length.
-std::filesystem::path RunningProgram() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
-} // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Win32ApplicationControl application;

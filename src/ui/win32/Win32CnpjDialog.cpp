@@ -81,19 +81,12 @@ LRESULT CALLBACK HandCursorProc(HWND window, UINT message, WPARAM wParam, LPARAM
 // Sizes the window for its client area at its dpi and puts it in the middle of the desktop's
 // work area.
 void SizeAndCentre(HWND window, UINT dpi) {
-    const SIZE frame =
-        FrameSize(window, {Scaled(kClientWidth, dpi), Scaled(kClientHeight, dpi)}, dpi);
+    const SIZE frame = FrameSize(window, {kClientWidth, kClientHeight}, dpi);
     RECT work{};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     ::SetWindowPos(window, nullptr, work.left + (work.right - work.left - frame.cx) / 2,
                    work.top + (work.bottom - work.top - frame.cy) / 2, frame.cx, frame.cy,
                    SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void MoveChild(HWND window, int id, const RECT& at, UINT dpi) {
-    const RECT scaled = Scaled(at, dpi);
-    ::MoveWindow(::GetDlgItem(window, id), scaled.left, scaled.top, scaled.right - scaled.left,
-                 scaled.bottom - scaled.top, TRUE);
 }
 
 } // namespace
@@ -210,9 +203,9 @@ void Win32CnpjDialog::ApplyDpi(HWND window, UINT dpi) {
     m_labelFont = std::move(labelFont);
     m_editFont = std::move(editFont);
     m_buttonFont = std::move(buttonFont);
-    MoveChild(window, kConnectBtnId, kConnectBtnAt, dpi);
-    MoveChild(window, kLabelCnpjId, kLabelCnpjAt, dpi);
-    MoveChild(window, kEdtCnpjId, kEdtCnpjAt, dpi);
+    PlaceChild(window, kConnectBtnId, Scaled(kConnectBtnAt, dpi));
+    PlaceChild(window, kLabelCnpjId, Scaled(kLabelCnpjAt, dpi));
+    PlaceChild(window, kEdtCnpjId, Scaled(kEdtCnpjAt, dpi));
     ::InvalidateRect(window, nullptr, TRUE);
 }
 

@@ -43,11 +43,6 @@ SIZE TextExtent(HWND window, HFONT font, std::wstring_view text) {
     return size;
 }
 
-void MoveChild(HWND window, int id, const RECT& at) {
-    ::MoveWindow(::GetDlgItem(window, id), at.left, at.top, at.right - at.left, at.bottom - at.top,
-                 TRUE);
-}
-
 } // namespace
 
 Win32ConnectionLostDialog::Win32ConnectionLostDialog(ApplicationControl& application)
@@ -238,8 +233,7 @@ void Win32ConnectionLostDialog::CreateControls(HWND window) {
     }
     const UINT dpi = WindowDpi(window);
     ApplyDpi(window, dpi);
-    const SIZE frame =
-        FrameSize(window, {Scaled(kClientWidth, dpi), Scaled(kClientHeight, dpi)}, dpi);
+    const SIZE frame = FrameSize(window, {kClientWidth, kClientHeight}, dpi);
     ::SetWindowPos(window, nullptr, 0, 0, frame.cx, frame.cy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -260,9 +254,9 @@ void Win32ConnectionLostDialog::ApplyDpi(HWND window, UINT dpi) {
     const SIZE extent = TextExtent(window, m_labelFont.get(), text);
     const int left = Scaled(kLabel1At.x, dpi);
     const int top = Scaled(kLabel1At.y, dpi);
-    MoveChild(window, kLabel1Id,
-              RECT{left, top, left + std::max<int>(Scaled(kLabel1Size.cx, dpi), extent.cx),
-                   top + std::max<int>(Scaled(kLabel1Size.cy, dpi), extent.cy)});
-    MoveChild(window, kButton1Id, Scaled(kButton1At, dpi));
-    MoveChild(window, kButton2Id, Scaled(kButton2At, dpi));
+    PlaceChild(window, kLabel1Id,
+               RECT{left, top, left + std::max<int>(Scaled(kLabel1Size.cx, dpi), extent.cx),
+                    top + std::max<int>(Scaled(kLabel1Size.cy, dpi), extent.cy)});
+    PlaceChild(window, kButton1Id, Scaled(kButton1At, dpi));
+    PlaceChild(window, kButton2Id, Scaled(kButton2At, dpi));
 }

@@ -45,7 +45,7 @@ SIZE FrameSize(HWND window, SIZE client, UINT dpi) {
         User32Function<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     const auto extendedStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
-    RECT frame{0, 0, client.cx, client.cy};
+    RECT frame{0, 0, Scaled(client.cx, dpi), Scaled(client.cy, dpi)};
     if (adjustForDpi == nullptr || !adjustForDpi(&frame, style, FALSE, extendedStyle, dpi)) {
         AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
     }
@@ -88,6 +88,11 @@ void ScaleDialogItself(HWND dialog) {
     if (setBehaviour != nullptr) {
         setBehaviour(dialog, kDisableAll, kDisableAll);
     }
+}
+
+void PlaceChild(HWND parent, int id, const RECT& at) {
+    MoveWindow(GetDlgItem(parent, id), at.left, at.top, at.right - at.left, at.bottom - at.top,
+               TRUE);
 }
 
 void MoveToSuggested(HWND window, LPARAM suggested) {

@@ -20,9 +20,13 @@ UINT WindowDpi(HWND window);
 int Scaled(int pixels, UINT dpi);
 RECT Scaled(const RECT& at, UINT dpi);
 
-// The outer size of the window for a client area of the given size, its frame drawn at the given
-// dpi.
+// The outer size of the window for a client area given at 96 dpi, client area and frame drawn at
+// the given dpi.
 SIZE FrameSize(HWND window, SIZE client, UINT dpi);
+
+// Moves the child window with that identifier to the given place, in pixels of the parent's
+// client area.
+void PlaceChild(HWND parent, int id, const RECT& at);
 
 // A font by face and character height in pixels at 96 dpi, made for the given dpi.
 UniqueFont PixelFont(const wchar_t* face, int pixels, UINT dpi, bool bold = false);

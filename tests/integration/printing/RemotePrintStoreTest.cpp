@@ -6,7 +6,9 @@
 #include "support/OsTexts.h"
 #include "support/TemporaryDirectory.h"
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 using namespace store_test;
 using testing::HasSubstr;
@@ -125,16 +127,19 @@ TEST_F(RemotePrintStoreTest, DocumentsAreWrittenToTheirFilesByteForByte) {
     query.ParamByName("COMPUTADOR") = "PC-A";
     query.Open();
     std::vector<std::filesystem::path> files;
+    std::vector<std::uintmax_t> sizes;
     for (; !query.Eof(); query.Next()) {
         const auto file = folder.path() / (query.FieldByName("GUID").AsString() + ".pdf");
         // A longer file of an earlier run is cut to the new document.
         WriteFile(file, std::string(std::size_t{4} << 20, 'x'));
-        query.FieldByName("ARQUIVO").SaveToFile(file);
+        sizes.push_back(query.FieldByName("ARQUIVO").SaveToFile(file));
         files.push_back(file);
     }
     finish(query);
 
     ASSERT_EQ(files.size(), 3u);
+    // What SaveToFile says it wrote: the document's bytes, none for NULL and ''.
+    EXPECT_EQ(sizes, (std::vector<std::uintmax_t>{document.size(), 0, 0}));
     const std::string written = ReadFile(files[0]);
     ASSERT_EQ(written.size(), document.size());
     EXPECT_TRUE(written == document) << "the document changed on its way to the file";
