@@ -22,6 +22,20 @@ require_services() {
     eval "$("$root/dev/cups.sh" env)"
 }
 
+# fail MESSAGE: a failed check; the script goes on and counts the failures for its verdict.
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# use_private_home FOLDER: HOME in a folder of the run's own (FOLDER/home), where the agent's
+# libcups keeps the user's default printer and Qt its settings.
+use_private_home() {
+    export HOME="$1/home"
+    mkdir -p "$HOME"
+}
+
+# exited: whether the agent whose process is $agent_pid has ended.
+exited() { ! kill -0 "$agent_pid" 2>/dev/null; }
+
 # How long to wait for what the agent, the X server or a service does at its own pace. A bound for a
 # loaded 2-core machine, not the time it is expected to take: each wait ends as soon as it can.
 patience=60

@@ -15,8 +15,6 @@ require_tools Xvfb xdotool xwininfo trayer mariadb
 # After the CNPJ, start-up goes online: the probe, the database and the printer list.
 require_services
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Company numbers of this run's own (one with leading zeros, which a number would lose): going
 # online publishes this computer's printers under them, and they are removed at the end.
 typed_cnpj=$(run_cnpj 00)
@@ -45,8 +43,7 @@ trap cleanup EXIT
 
 until_true "$patience" test -s "$work_root/display" || { echo "FAIL: Xvfb did not start"; exit 1; }
 # The user's CUPS settings (the default printer) stay in the test's folder.
-export HOME="$work_root/home"
-mkdir -p "$HOME"
+use_private_home "$work_root"
 export DISPLAY=":$(<"$work_root/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
@@ -67,7 +64,6 @@ type_in() {
     id=$(window_id "$1")
     focus "$id" && xdotool key Tab && xdotool type --delay 30 "$2"
 }
-exited() { ! kill -0 "$agent_pid" 2>/dev/null; }
 exit_status() { wait "$agent_pid"; echo $?; }
 
 # start_agent FOLDER: runs the agent with FOLDER as its working directory.

@@ -16,8 +16,6 @@ source "$(dirname "$0")/common.sh"
 require_tools mariadb mount umount dd
 require_services
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 work_root=$(mktemp -d)
 disk="$work_root/disco"
 mkdir -p "$disk"
@@ -42,8 +40,7 @@ cleanup() {
     remove_rows
 }
 trap cleanup EXIT
-export HOME="$work_root/home"
-mkdir -p "$HOME"
+use_private_home "$work_root"
 remove_rows
 
 work="$disk/trabalho"
@@ -107,7 +104,7 @@ echo "printed $((SECONDS - freed_at)) s after the space was freed"
 cmp -s "$work_root/large.pdf" "$work/PDF/$large.pdf" || fail "the large spool file is not its document"
 cmp -s "$work_root/tiny.pdf" "$work/PDF/$tiny.pdf" || fail "the tiny spool file is not its document"
 kill -TERM "$agent_pid"
-until_true "$patience" eval '! kill -0 "$agent_pid" 2>/dev/null' || fail "SIGTERM did not end the agent"
+until_true "$patience" exited || fail "SIGTERM did not end the agent"
 agent_pid=""
 
 if ((failures > 0)); then

@@ -14,8 +14,6 @@ source "$(dirname "$0")/common.sh"
 require_tools Xvfb xdotool trayer mariadb
 require_services
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 no_tray_area="Área de notificação indisponível"
 work_root=$(mktemp -d)
 agent_pid=""
@@ -35,10 +33,8 @@ cleanup() {
     remove_rows
 }
 trap cleanup EXIT
-export HOME="$work_root/home"
-mkdir -p "$HOME"
+use_private_home "$work_root"
 
-exited() { ! kill -0 "$agent_pid" 2>/dev/null; }
 exit_status() { wait "$agent_pid"; echo $?; }
 
 printers_of_agent() { sql "SELECT IMPRESSORA FROM impressoras_remotas WHERE CNPJ='$cnpj' AND COMPUTADOR='$computer' ORDER BY IMPRESSORA" | paste -sd, -; }

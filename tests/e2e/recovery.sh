@@ -15,8 +15,6 @@ source "$(dirname "$0")/common.sh"
 require_tools mariadb lpstat
 require_services
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 work_root=$(mktemp -d)
 agent_pid=""
 cnpj=$(run_cnpj 8)
@@ -32,10 +30,8 @@ cleanup() {
     remove_rows
 }
 trap cleanup EXIT
-export HOME="$work_root/home"
-mkdir -p "$HOME"
+use_private_home "$work_root"
 
-exited() { ! kill -0 "$agent_pid" 2>/dev/null; }
 start_agent() { # start_agent FOLDER LOG
     (cd "$1" && QT_QPA_PLATFORM=offscreen exec "$agent") >"$2" 2>&1 &
     agent_pid=$!

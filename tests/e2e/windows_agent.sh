@@ -41,8 +41,6 @@ shortcut_reader=$(realpath "$3")
 title='Servidor de impressão remota'
 dialog='Informe o CNPJ'
 error_notice='Erro ao imprimir registro'
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Companies of this run's own: the rows the test looks at and removes are only its agent's.
 cnpj=$(run_cnpj 71)
@@ -103,8 +101,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 # A UTF-8 locale (the accented folder is a Unix file name), whose Windows code page is 1252.
 export LC_ALL=C.UTF-8
-export HOME="$work_root/home"
-mkdir -p "$HOME"
+use_private_home "$work_root"
 
 # The working folder as the installation leaves it: the program, PDF and LOG, SumatraPDF.exe.
 mkdir -p "$work/PDF" "$work/LOG"
@@ -189,7 +186,6 @@ dismiss_box() {
     until_true "$patience" has_window "$title" || { fail "$1: the message box did not appear"; return 1; }
     press_until_gone "$title" Return || { fail "$1: the message box did not close"; return 1; }
 }
-exited() { ! kill -0 "$agent_pid" 2>/dev/null; }
 
 # The tray icon: the window of Wine's explorer docked into the tray host, so not a top-level
 # window (explorer has small hidden ones of its own), and not its tooltip.
