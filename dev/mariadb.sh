@@ -28,6 +28,10 @@ socket="$base/mariadb.sock"
 tls="$base/tls"
 pidfile="$base/mariadb.pid"
 logfile="$base/mariadb.log"
+# A folder of its own for the server's temporary tables: a server starting removes every "#sql"
+# file in its temporary folder, and another one starting on the shared /tmp (a test's private
+# server) would take away this one's while its queries use them.
+tmpdir="$base/tmp"
 
 admin() { mariadb-admin --no-defaults --socket="$socket" --user=root "$@"; }
 client() { mariadb --no-defaults --socket="$socket" --user=root "$@"; }
@@ -41,8 +45,11 @@ start() {
     fi
     mkdir -p "$base"
     make_certificates
-    # A server started before it spoke TLS (an older checkout of this script) is started again.
-    if answers && [[ "$(client -N -e 'SELECT @@have_ssl = "YES" AND @@require_secure_transport')" != 1 ]]; then
+    mkdir -p "$tmpdir"
+    # A server started before it spoke TLS or had its own temporary folder (an older checkout of
+    # this script) is started again.
+    if answers && [[ "$(client -N -e "SELECT @@have_ssl = 'YES' AND @@require_secure_transport \
+            AND @@tmpdir = '$tmpdir'")" != 1 ]]; then
         stop
     fi
     if answers; then
@@ -57,6 +64,7 @@ start() {
     # setsid: the server outlives whoever started it (a test restarting it, or this shell).
     setsid mariadbd --no-defaults --user=root --datadir="$data" --socket="$socket" \
         --pid-file="$pidfile" --port="$port" --bind-address=127.0.0.1 --skip-log-bin \
+        --tmpdir="$tmpdir" \
         --max-allowed-packet=256M --log-error="$logfile" \
         --ssl-ca="$tls/ca.pem" --ssl-cert="$tls/server.pem" --ssl-key="$tls/server-key.pem" \
         --require-secure-transport=ON </dev/null >/dev/null 2>&1 &

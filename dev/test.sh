@@ -41,6 +41,13 @@ if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
     chmod 0700 "$XDG_RUNTIME_DIR"
 fi
 
+# What a failed test printed (CTest prints it on failure), at most 40 lines of each and 200 in
+# all: the summary at the end then says why, where a log shown in part would not.
+failure_output() {
+    awk '/\*\*\*(Failed|Timeout|Exception)/ { n = 40 }
+         n > 0 { print; n--; if (/ FAILED TESTS?$/) n = 0 }' "$1" | head -n 200
+}
+
 logs="$root/dev/run/test-logs"
 mkdir -p "$logs"
 failed=0
@@ -56,6 +63,7 @@ for preset in "${presets[@]}"; do
         outcome[$preset]="suite passed (${summary%%$'\n'*})"
     else
         outcome[$preset]="suite FAILED (ctest status $status)"$'\n'"${summary:-see $logs/$preset.log}"
+        outcome[$preset]+=$'\n'"$(failure_output "$logs/$preset.log")"
         failed=1
     fi
 done
@@ -80,6 +88,7 @@ if dev/windows-deps.sh && cmake --preset windows && cmake --build --preset windo
         windows_outcome="suite passed (${summary%%$'\n'*})"
     else
         windows_outcome="suite FAILED (ctest status $status)"$'\n'"${summary:-see $logs/windows.log}"
+        windows_outcome+=$'\n'"$(failure_output "$logs/windows.log")"
         failed=1
     fi
 else

@@ -94,10 +94,15 @@ bool PrivateMariadb::start(const std::optional<Certificate>& certificate) {
     m_port = FreeLoopbackPort();
     const std::filesystem::path data = m_folder.path() / ("data-" + std::to_string(m_port));
     std::filesystem::create_directories(data);
+    // A server starting removes every "#sql" file in its temporary folder: on the shared /tmp it
+    // would take away the temporary tables of the shared server's running queries.
+    const std::filesystem::path temporary = m_folder.path() / "tmp";
+    std::filesystem::create_directories(temporary);
     std::vector<std::string> arguments = {
         program->string(),
         "--no-defaults",
         "--datadir=" + data.string(),
+        "--tmpdir=" + temporary.string(),
         "--socket=" + (m_folder.path() / "server.sock").string(),
         "--pid-file=" + (m_folder.path() / "server.pid").string(),
         "--log-error=" + (m_folder.path() / "server.log").string(),
