@@ -811,6 +811,11 @@ std::string DatabaseQuery::RowIdentity() const {
     return identity;
 }
 
+bool DatabaseQuery::IdentifiesByKey() const {
+    return std::any_of(m_fields.begin(), m_fields.end(),
+                       [](const DatabaseField& field) { return field.IsPrimaryKey(); });
+}
+
 unsigned long long DatabaseQuery::runChange(const std::string& sql,
                                             const std::vector<ParamValue>& values,
                                             unsigned long long* insertId, Repeatable repeatable) {

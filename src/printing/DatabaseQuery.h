@@ -59,6 +59,9 @@ public:
     // The current row's identity as Post and Delete find it: its key, or all the values that
     // stand in for one, as read from the server. Equal for the same row read again.
     std::string RowIdentity() const;
+    // Whether that identity is the table's primary key, which a change to the row's other columns
+    // leaves as it is; otherwise it is the values of the row's columns.
+    bool IdentifiesByKey() const;
 
     // A new row, posted by Post; it then is the current row, and Next goes on with the result.
     void Insert();

@@ -2,8 +2,28 @@
 
 #include <algorithm>
 
+void PrintJobLedger::HandedOver(const std::string& job, const std::optional<std::string>& guid) {
+    m_handedOver[job] = guid;
+}
+
+bool PrintJobLedger::AwaitsMarkOnly(const std::string& job,
+                                    const std::optional<std::string>& guid) {
+    if (m_handedOver.count(job) != 0) {
+        return true;
+    }
+    if (!guid) {
+        return false;
+    }
+    const bool known = std::any_of(m_handedOver.begin(), m_handedOver.end(),
+                                   [&guid](const auto& entry) { return entry.second == guid; });
+    if (known) {
+        m_handedOver[job] = guid;
+    }
+    return known;
+}
+
 void PrintJobLedger::EndWalk() {
-    std::erase_if(m_handedOver, [this](const std::string& job) { return !m_seen.count(job); });
+    std::erase_if(m_handedOver, [this](const auto& entry) { return !m_seen.count(entry.first); });
     std::erase_if(m_failures, [this](const auto& entry) { return !m_seen.count(entry.first); });
 }
 
@@ -13,6 +33,11 @@ void PrintJobLedger::ForgetAll() {
 }
 
 void PrintJobLedger::Marked(const std::string& job) {
+    const auto found = m_handedOver.find(job);
+    if (found != m_handedOver.end() && found->second) {
+        const std::optional<std::string> guid = found->second;
+        std::erase_if(m_handedOver, [&guid](const auto& entry) { return entry.second == guid; });
+    }
     m_handedOver.erase(job);
     m_failures.erase(job);
 }

@@ -4,13 +4,16 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
 // What this run of the agent remembers about print jobs from one poll cycle to the next, each job
 // known by its row identity (DatabaseQuery::RowIdentity). Nothing is kept across a restart.
 //  - A job whose document was handed to a back-end is not handed over again: until its mark
-//    lands, later cycles retry the mark alone.
+//    lands, later cycles retry the mark alone. A job of a table without a key is also known by
+//    its GUID: its identity is the values of its columns, so a change that the server side makes
+//    to one of them between the read and the mark gives the same job another identity.
 //  - A job whose own handling failed (its GUID, its printer, its document, the back-end) waits a
 //    pause before it is tried again: 5 s after the first failure, doubling with each further one,
 //    at most 5 minutes.
@@ -29,9 +32,13 @@ public:
     // No job is pending at all.
     void ForgetAll();
 
-    void HandedOver(const std::string& job) { m_handedOver.insert(job); }
-    bool AwaitsMarkOnly(const std::string& job) const { return m_handedOver.count(job) != 0; }
-    // The job was marked printed: nothing about it is kept.
+    // The job's document was handed over; guid, when given, knows the job by its GUID as well.
+    void HandedOver(const std::string& job, const std::optional<std::string>& guid = {});
+    // Whether the job's document was handed over already: the job itself, or (guid given) a job
+    // handed over under that GUID. A job found by its GUID is remembered under its new identity.
+    bool AwaitsMarkOnly(const std::string& job, const std::optional<std::string>& guid = {});
+    // The job was marked printed: nothing about it is kept, nor about a job of the same GUID
+    // that it was found by.
     void Marked(const std::string& job);
 
     // Records a failure of the job and gives the pause it now waits.
@@ -49,6 +56,7 @@ private:
 
     const Clock& m_clock;
     std::set<std::string> m_seen;
-    std::set<std::string> m_handedOver;
+    // Each job handed over, with the GUID it is also known by.
+    std::map<std::string, std::optional<std::string>> m_handedOver;
     std::map<std::string, Failures> m_failures;
 };

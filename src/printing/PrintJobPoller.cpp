@@ -12,12 +12,14 @@
 #include "platform/Sleeper.h"
 #include "printing/ConnectivityProbe.h"
 #include "printing/DatabaseError.h"
+#include "printing/DatabaseQuery.h"
 #include "printing/PdfBackends.h"
 #include "printing/PrintJobChoices.h"
 #include "printing/RemotePrintStore.h"
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -45,6 +47,15 @@ std::string Displayable(const std::string& guid) {
         }
     }
     return guid.size() > kShown ? shown + "..." : shown;
+}
+
+// A row of a table without a key is known by its values, so a change that the server side makes
+// to one of them gives a job handed over a new identity: such a job is also known by its GUID.
+std::optional<std::string> GuidWithoutKey(DatabaseQuery& jobs) {
+    if (jobs.IdentifiesByKey()) {
+        return std::nullopt;
+    }
+    return jobs.FieldByName("GUID").AsString();
 }
 
 } // namespace
@@ -101,7 +112,7 @@ void PrintJobPoller::printPendingJobs() {
 void PrintJobPoller::handleCurrentJob(DatabaseQuery& jobs) {
     const std::string job = jobs.RowIdentity();
     m_ledger.Seen(job);
-    if (!m_ledger.AwaitsMarkOnly(job)) {
+    if (!m_ledger.AwaitsMarkOnly(job, GuidWithoutKey(jobs))) {
         if (!m_ledger.Due(job)) {
             jobs.Next();
             return;
@@ -155,7 +166,7 @@ void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs, const std::string& job
     }
     // From here on the document is printing: whatever happens to the mark, this run never
     // hands it over again.
-    m_ledger.HandedOver(job);
+    m_ledger.HandedOver(job, GuidWithoutKey(jobs));
     m_services.sleeper.Sleep(kAfterHandOver);
 
     if (DeletesSpoolFile(m_parametros)) {

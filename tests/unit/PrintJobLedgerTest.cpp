@@ -53,6 +53,35 @@ TEST(PrintJobLedgerTest, EachJobIsRememberedOnItsOwn) {
     EXPECT_EQ(ledger.Remembered(), 0U);
 }
 
+// A job of a table without a key is known by its GUID as well: under a new identity (a column
+// changed by the server side) it still awaits its mark only, and its mark forgets both
+// identities. A job known by its key alone is not taken for another job of the same GUID.
+TEST(PrintJobLedgerTest, AJobKnownByItsGuidKeepsItsHandOverUnderANewIdentity) {
+    FakeClock clock;
+    PrintJobLedger ledger(clock);
+    ledger.HandedOver("valores antigos", std::string("{NOTA}"));
+    ledger.HandedOver("chave 7");
+
+    EXPECT_FALSE(ledger.AwaitsMarkOnly("valores novos"));
+    EXPECT_FALSE(ledger.AwaitsMarkOnly("valores novos", std::string("{OUTRA}")));
+    EXPECT_TRUE(ledger.AwaitsMarkOnly("valores novos", std::string("{NOTA}")));
+    EXPECT_TRUE(ledger.AwaitsMarkOnly("valores novos")) << "not remembered under its new identity";
+
+    // The walk sees only the new identity: the job is not forgotten with the old one.
+    ledger.BeginWalk();
+    ledger.Seen("valores novos");
+    ledger.Seen("chave 7");
+    ledger.EndWalk();
+    EXPECT_TRUE(ledger.AwaitsMarkOnly("valores novos", std::string("{NOTA}")));
+
+    ledger.Marked("valores novos");
+    EXPECT_FALSE(ledger.AwaitsMarkOnly("valores antigos", std::string("{NOTA}")));
+    EXPECT_FALSE(ledger.AwaitsMarkOnly("valores novos", std::string("{NOTA}")));
+    EXPECT_TRUE(ledger.AwaitsMarkOnly("chave 7"));
+    ledger.Marked("chave 7");
+    EXPECT_EQ(ledger.Remembered(), 0U);
+}
+
 // A walk that reached the end of the pending jobs forgets those it did not see: they are no
 // longer pending. A walk cut short forgets nothing.
 TEST(PrintJobLedgerTest, AWalkToTheEndForgetsTheJobsNoLongerPending) {

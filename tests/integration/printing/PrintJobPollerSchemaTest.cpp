@@ -224,6 +224,58 @@ TEST_F(PrintJobPollerSchemaTest, AMarkRefusedForAWhileLandsWithoutAReprint) {
     EXPECT_THAT(Marked(database), ElementsAreArray({"nota fiscal"}));
 }
 
+// The server side changes another column of a job while the agent prints it. With a key the mark
+// still finds the row; without one the row's values were its identity, so the mark finds nothing
+// and the next cycle reads what looks like a new job: it is known by its GUID, marked alone and
+// not printed again.
+TEST_F(PrintJobPollerSchemaTest, AJobChangedBetweenReadAndMarkIsPrintedOnce) {
+    struct Design {
+        const char* name;
+        std::string columns;
+        const char* change;
+    };
+    const Design designs[] = {
+        {"key on the GUID", kBaseColumns + kDocumentColumns + ", PRIMARY KEY (GUID)",
+         "UPDATE impressoes_remotas SET IMPRESSORA = 'Balcao 2'"},
+        {"no key, the printer changed", kBaseColumns + kDocumentColumns,
+         "UPDATE impressoes_remotas SET IMPRESSORA = 'Balcao 2'"},
+        {"no key, a column of the server side's own changed",
+         kBaseColumns + kDocumentColumns + ", SITUACAO VARCHAR(20) NULL",
+         "UPDATE impressoes_remotas SET SITUACAO = 'enviado'"},
+    };
+    for (const Design& design : designs) {
+        SCOPED_TRACE(design.name);
+        ScratchDatabase database(Socket(), design.columns);
+        Use(database);
+        ServerSide& server = database.Server();
+        server.exec("INSERT INTO impressoes_remotas (GUID, CNPJ, COMPUTADOR, IMPRESSORA, ARQUIVO) "
+                    "VALUES ('{NOTA}', " +
+                    server.literal(m_cnpj) + ", 'PC-A', 'Balcao', 'nota fiscal')");
+        handedOver.clear();
+        alerta.shown.clear();
+        const auto record = launcher.onStart;
+        launcher.onStart = [&] {
+            record();
+            server.exec(design.change);
+        };
+
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            scratchPoller->TimerEnviaMsgTimer();
+            clock.Advance(std::chrono::seconds(1));
+        }
+
+        EXPECT_THAT(handedOver, ElementsAreArray({"nota fiscal"}));
+        EXPECT_EQ(alerta.shown.size(), 1U);
+        EXPECT_EQ(server.count("SELECT COUNT(*) FROM impressoes_remotas WHERE IMPRIMIR = 'N' AND "
+                               "ARQUIVO IS NULL"),
+                  1);
+        EXPECT_EQ(scratchPoller->Ledger().Remembered(), 0U);
+        launcher.onStart = record;
+        scratchPoller.reset();
+        scratchStore.reset();
+    }
+}
+
 // The grants the deployment guide lists, table by table: SELECT, INSERT and DELETE on the printers,
 // SELECT, UPDATE and DELETE on the jobs. With them every statement the agent sends goes through
 // (registration, polling and marking, the tray's deletions); without any one of them a step is
