@@ -93,10 +93,12 @@ struct UnusedPrintSystem : PrintSystem {
     void SetDefaultPrinter(const std::string& name) override {
         throw PrintSystemError("no print system in this benchmark: " + name);
     }
-    void PrintFile(const std::string& documentPath) override {
+    void PrintFile(const std::string& documentPath, const std::string&) override {
         throw PrintSystemError("no print system in this benchmark: " + documentPath);
     }
-    void PrintFileUnscaled(const std::string& documentPath) override { PrintFile(documentPath); }
+    void PrintFileUnscaled(const std::string& documentPath, const std::string& printer) override {
+        PrintFile(documentPath, printer);
+    }
 };
 
 // A loopback endpoint for the probe that accepts and drops every connection.

@@ -25,12 +25,14 @@ public:
     // an installed printer, leaving the default as it was.
     virtual void SetDefaultPrinter(const std::string& name) = 0;
 
-    // Submits a document to the user's default printer (the "print" action on a document) and
-    // returns without waiting for the printout. Raises PrintSystemError when there is no default
-    // printer or the print system refuses the document.
-    virtual void PrintFile(const std::string& documentPath) = 0;
+    // Submits a document to the named printer, or to the user's default printer when the name is
+    // empty (the "print" action on a document), and returns without waiting for the printout.
+    // The printer is named to whatever prints the document, so that a program that starts slowly
+    // cannot print on a default that has changed meanwhile. Raises PrintSystemError when the
+    // printer is not installed, there is no default printer or the document is refused.
+    virtual void PrintFile(const std::string& documentPath, const std::string& printer) = 0;
 
     // As PrintFile, with the document printed at its own size: not scaled to the paper
     // (SumatraPDF's "noscale"). Where the print system cannot say so, as PrintFile.
-    virtual void PrintFileUnscaled(const std::string& documentPath) = 0;
+    virtual void PrintFileUnscaled(const std::string& documentPath, const std::string& printer) = 0;
 };

@@ -1,6 +1,7 @@
 #include "printing/PdfBackends.h"
 
 #include "common/Utf8Path.h"
+#include "common/WindowsArgument.h"
 #include "platform/PrintSystem.h"
 #include "platform/ProcessTable.h"
 #include "platform/ProgramLauncher.h"
@@ -32,29 +33,32 @@ std::string LastComponent(const std::string& name) {
 
 } // namespace
 
-std::string SumatraParameterLine(const std::string& documentPath) {
-    return "-print-to-default -print-settings \"noscale\" \"" + documentPath + "\"";
+std::string SumatraParameterLine(const std::string& documentPath, const std::string& printer) {
+    const std::string destination =
+        printer.empty() ? "-print-to-default" : "-print-to " + QuoteWindowsArgument(printer);
+    return destination + " -print-settings \"noscale\" \"" + documentPath + "\"";
 }
 
 void ImprimirSumatra(ProgramLauncher& launcher, const std::string& documentPath,
-                     const std::string& programPath) {
-    launcher.Start(programPath, SumatraParameterLine(documentPath));
+                     const std::string& programPath, const std::string& printer) {
+    launcher.Start(programPath, SumatraParameterLine(documentPath, printer));
 }
 
 void PrintWithSumatraOrItsCounterpart(ProgramLauncher& launcher, PrintSystem* printSystem,
                                       const std::string& documentPath,
-                                      const std::string& programPath) {
+                                      const std::string& programPath, const std::string& printer) {
     std::error_code ignored;
     if (printSystem != nullptr && !std::filesystem::exists(PathFromUtf8(programPath), ignored)) {
-        printSystem->PrintFileUnscaled(documentPath);
+        printSystem->PrintFileUnscaled(documentPath, printer);
         return;
     }
-    ImprimirSumatra(launcher, documentPath, programPath);
+    ImprimirSumatra(launcher, documentPath, programPath, printer);
 }
 
 void ImprimirAcrobat(PrintSystem& printSystem, Sleeper& sleeper, WindowCloser& windows,
-                     ProcessTable& processes, const std::string& documentPath) {
-    printSystem.PrintFile(documentPath);
+                     ProcessTable& processes, const std::string& documentPath,
+                     const std::string& printer) {
+    printSystem.PrintFile(documentPath, printer);
     sleeper.Sleep(kAcrobatPrintTime);
     windows.RequestClose(kAcrobatWindowTitle);
     FinalizarProcesso(processes, kAcrobatImageName);

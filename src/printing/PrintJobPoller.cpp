@@ -162,7 +162,7 @@ void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs, const std::string& job
     // An empty document (NULL or no bytes) has nothing to print, and the print system refuses
     // it: its empty file is written and the job marked, but no program is started.
     if (size > 0) {
-        handOver(backend, currentDirectory, spoolPath);
+        handOver(backend, currentDirectory, spoolPath, printer);
     }
     // From here on the document is printing: whatever happens to the mark, this run never
     // hands it over again.
@@ -177,14 +177,14 @@ void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs, const std::string& job
 }
 
 void PrintJobPoller::handOver(PrintBackend backend, const std::string& currentDirectory,
-                              const std::string& spoolPath) {
+                              const std::string& spoolPath, const std::string& printer) {
     if (backend == PrintBackend::Sumatra) {
         PrintWithSumatraOrItsCounterpart(
             m_services.launcher, m_services.sumatraCounterpart ? &m_services.printSystem : nullptr,
-            spoolPath, currentDirectory + kPathSeparator + "SumatraPDF.exe");
+            spoolPath, currentDirectory + kPathSeparator + "SumatraPDF.exe", printer);
     } else {
         ImprimirAcrobat(m_services.printSystem, m_services.sleeper, m_services.windows,
-                        m_services.processes, spoolPath);
+                        m_services.processes, spoolPath, printer);
     }
 }
 

@@ -57,9 +57,10 @@ private:
     void printPendingJobs();
     void handleCurrentJob(DatabaseQuery& jobs);
     void printCurrentJob(DatabaseQuery& jobs, const std::string& job);
-    // Gives the spool file to the program the settings pick.
+    // Gives the spool file to the program the settings pick, for the job's printer (empty: the
+    // default printer).
     void handOver(PrintBackend backend, const std::string& currentDirectory,
-                  const std::string& spoolPath);
+                  const std::string& spoolPath, const std::string& printer);
     void markPrinted(DatabaseQuery& jobs, const std::string& job);
 
     const TParametros& m_parametros;

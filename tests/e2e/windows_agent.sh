@@ -310,7 +310,7 @@ until_true "$patience" printed ||
     fail "the job was not marked printed ($(job_state "$guid")): $(cat "$work/LOG/AppErro.txt" 2>/dev/null)"
 until_true "$patience" eval '(($(records) >= 1))' || fail "SumatraPDF.exe was not started"
 spool="$work_win\\PDF\\$guid.pdf"
-parameters="-print-to-default -print-settings \"noscale\" \"$spool\""
+parameters="-print-to \"Impressora_A\" -print-settings \"noscale\" \"$spool\""
 command_line=$(sed -n 's/^command-line: //p' "$record" 2>/dev/null | head -n 1)
 started_in=$(sed -n 's/^folder: //p' "$record" 2>/dev/null | head -n 1)
 echo "SumatraPDF.exe's command line: $command_line"

@@ -12,13 +12,33 @@ using testing::IsEmpty;
 
 namespace {
 
-TEST(ImprimirSumatraTest, StartsTheProgramWithTheDocumentQuoted) {
-    Journal journal;
-    RecordingLauncher launcher(journal);
-    ImprimirSumatra(launcher, "/home/caixa/fila/PDF/{A B}.pdf", "/home/caixa/fila/SumatraPDF.exe");
-    EXPECT_THAT(journal, ElementsAre("start /home/caixa/fila/SumatraPDF.exe "
-                                     "-print-to-default -print-settings \"noscale\" "
-                                     "\"/home/caixa/fila/PDF/{A B}.pdf\""));
+// SumatraPDF is told the job's printer itself, as one quoted argument whatever the name holds, so
+// that it never prints on a default printer that a later job has changed meanwhile; a job that
+// names no printer keeps the default. The document's path stays one quoted argument.
+TEST(ImprimirSumatraTest, StartsTheProgramForTheJobsPrinterWithTheDocumentQuoted) {
+    struct Case {
+        const char* printer;
+        const char* destination;
+    };
+    const Case cases[] = {
+        {"", "-print-to-default"},
+        {"Balcao", R"(-print-to "Balcao")"},
+        {"Impressão fiscal 2", R"(-print-to "Impressão fiscal 2")"},
+        {R"(Sala "A")", R"(-print-to "Sala \"A\"")"},
+        {R"(\\servidor\Etiquetas)", R"(-print-to "\\servidor\Etiquetas")"},
+        {R"(fim\)", R"(-print-to "fim\\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        Journal journal;
+        RecordingLauncher launcher(journal);
+        ImprimirSumatra(launcher, "/home/caixa/fila/PDF/{A B}.pdf",
+                        "/home/caixa/fila/SumatraPDF.exe", c.printer);
+        EXPECT_THAT(journal, ElementsAre(std::string("start /home/caixa/fila/SumatraPDF.exe ") +
+                                         c.destination +
+                                         " -print-settings \"noscale\" "
+                                         "\"/home/caixa/fila/PDF/{A B}.pdf\""));
+    }
 }
 
 TEST(ImprimirSumatraTest, AProgramThatCannotStartIsAnError) {
@@ -26,7 +46,7 @@ TEST(ImprimirSumatraTest, AProgramThatCannotStartIsAnError) {
     RecordingLauncher launcher(journal);
     launcher.failure = "Não foi possível executar SumatraPDF.exe: arquivo não encontrado";
     try {
-        ImprimirSumatra(launcher, "/f/PDF/x.pdf", "/f/SumatraPDF.exe");
+        ImprimirSumatra(launcher, "/f/PDF/x.pdf", "/f/SumatraPDF.exe", "Balcao");
         FAIL() << "a failed start went unnoticed";
     } catch (const ProgramLaunchError& error) {
         EXPECT_STREQ(error.what(),
@@ -35,9 +55,9 @@ TEST(ImprimirSumatraTest, AProgramThatCannotStartIsAnError) {
 }
 
 // Where no SumatraPDF.exe runs (Linux), a working folder without one prints through the print
-// system, unscaled as SumatraPDF's "noscale" asks; a program that is there is started; and
-// without a counterpart (Windows) the program is started whether there or not, so a missing one
-// fails as the program missing.
+// system on the job's printer, unscaled as SumatraPDF's "noscale" asks; a program that is there is
+// started; and without a counterpart (Windows) the program is started whether there or not, so a
+// missing one fails as the program missing.
 TEST(PrintWithSumatraOrItsCounterpartTest, TheCounterpartStandsInOnlyForAMissingProgram) {
     TemporaryDirectory folder;
     const std::string document = (folder.path() / "PDF" / "{A B}.pdf").string();
@@ -48,14 +68,18 @@ TEST(PrintWithSumatraOrItsCounterpartTest, TheCounterpartStandsInOnlyForAMissing
         const char* name;
         bool counterpart;
         std::string program;
+        std::string printer;
         std::string step;
     };
     const Case cases[] = {
-        {"counterpart, no program", true, missing, "print unscaled " + document + " on PDF"},
-        {"counterpart, program there", true, present,
-         "start " + present + " " + SumatraParameterLine(document)},
-        {"no counterpart, no program", false, missing,
-         "start " + missing + " " + SumatraParameterLine(document)},
+        {"counterpart, no program", true, missing, "Balcao",
+         "print unscaled " + document + " on Balcao"},
+        {"counterpart, no program, no printer named", true, missing, "",
+         "print unscaled " + document + " on the default PDF"},
+        {"counterpart, program there", true, present, "Balcao",
+         "start " + present + " " + SumatraParameterLine(document, "Balcao")},
+        {"no counterpart, no program", false, missing, "Balcao",
+         "start " + missing + " " + SumatraParameterLine(document, "Balcao")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,7 +88,7 @@ TEST(PrintWithSumatraOrItsCounterpartTest, TheCounterpartStandsInOnlyForAMissing
         FakePrintSystem printSystem(journal);
 
         PrintWithSumatraOrItsCounterpart(launcher, c.counterpart ? &printSystem : nullptr, document,
-                                         c.program);
+                                         c.program, c.printer);
 
         EXPECT_THAT(journal, ElementsAre(c.step));
     }
@@ -72,7 +96,9 @@ TEST(PrintWithSumatraOrItsCounterpartTest, TheCounterpartStandsInOnlyForAMissing
 
 class ImprimirAcrobatTest : public testing::Test {
 protected:
-    void print() { ImprimirAcrobat(printSystem, sleeper, windows, processes, "/f/PDF/x y.pdf"); }
+    void print() {
+        ImprimirAcrobat(printSystem, sleeper, windows, processes, "/f/PDF/x y.pdf", "Balcao");
+    }
 
     Journal journal;
     FakePrintSystem printSystem{journal};
@@ -84,7 +110,7 @@ protected:
 TEST_F(ImprimirAcrobatTest, PrintsWaitsClosesTheWindowThenEndsAcrobat) {
     processes.entries = {{10, "bash"}, {11, "Acrobat.exe"}, {12, "AcroRd32.exe"}};
     print();
-    EXPECT_THAT(journal, ElementsAre("print /f/PDF/x y.pdf on PDF", "sleep 5000",
+    EXPECT_THAT(journal, ElementsAre("print /f/PDF/x y.pdf on Balcao", "sleep 5000",
                                      "close Adobe Acrobat DC (32 bits)", "terminate 11"));
 }
 
@@ -92,7 +118,7 @@ TEST_F(ImprimirAcrobatTest, WithoutTheWindowTheProcessesAreStillEnded) {
     windows.windowExists = false;
     processes.entries = {{21, "ACROBAT.EXE"}};
     print();
-    EXPECT_THAT(journal, ElementsAre("print /f/PDF/x y.pdf on PDF", "sleep 5000",
+    EXPECT_THAT(journal, ElementsAre("print /f/PDF/x y.pdf on Balcao", "sleep 5000",
                                      "close Adobe Acrobat DC (32 bits)", "terminate 21"));
 }
 

@@ -56,17 +56,12 @@ public:
         m_journal.push_back("default " + name);
         defaultPrinter = name;
     }
-    void PrintFile(const std::string& documentPath) override {
-        if (refusal) {
-            throw PrintSystemError(*refusal);
-        }
-        m_journal.push_back("print " + documentPath + " on " + defaultPrinter);
+    // "print DOCUMENT on PRINTER" for a printer named, "... on the default PRINTER" otherwise.
+    void PrintFile(const std::string& documentPath, const std::string& printer) override {
+        print("print ", documentPath, printer);
     }
-    void PrintFileUnscaled(const std::string& documentPath) override {
-        if (refusal) {
-            throw PrintSystemError(*refusal);
-        }
-        m_journal.push_back("print unscaled " + documentPath + " on " + defaultPrinter);
+    void PrintFileUnscaled(const std::string& documentPath, const std::string& printer) override {
+        print("print unscaled ", documentPath, printer);
     }
 
     std::vector<std::string> printers{"PDF", "Balcao"};
@@ -74,6 +69,14 @@ public:
     std::optional<std::string> refusal;
 
 private:
+    void print(const char* action, const std::string& documentPath, const std::string& printer) {
+        if (refusal) {
+            throw PrintSystemError(*refusal);
+        }
+        m_journal.push_back(action + documentPath + " on " +
+                            (printer.empty() ? "the default " + defaultPrinter : printer));
+    }
+
     Journal& m_journal;
 };
 

@@ -4,13 +4,16 @@
 #include "common/ErrorLog.h"
 #include "common/GuidText.h"
 #include "common/Utf8Path.h"
+#include "common/WindowsArgument.h"
 #include "platform/windows/CoCreateGuidGenerator.h"
 #include "platform/windows/ShellProgramLauncher.h"
 #include "platform/windows/StartupShortcut.h"
 #include "platform/windows/ToolhelpProcessTable.h"
+#include "platform/windows/Wide.h"
 #include "platform/windows/WinComputerName.h"
 #include "platform/windows/WinWindowCloser.h"
 #include "printing/PdfBackends.h"
+#include "support/AwkwardArguments.h"
 #include "support/FileContent.h"
 #include "support/Patience.h"
 #include "support/TemporaryDirectory.h"
@@ -22,6 +25,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 namespace {
 
@@ -132,6 +137,34 @@ TEST(ToolhelpProcessTableTest, FinalizarProcessoEndsAcrobatInAnyCaseAndNotTheRea
 
 TEST(WinWindowCloserTest, NoWindowWithTheTitleIsReported) {
     EXPECT_FALSE(WinWindowCloser().RequestClose("Nenhuma janela tem este título ç"));
+}
+
+// The arguments a Windows program is given, read as SumatraPDF reads its own (CommandLineToArgvW),
+// after the program's name.
+std::vector<std::string> ArgumentsOf(const std::string& parameterLine) {
+    int count = 0;
+    const std::wstring line = L"\"C:\\SumatraPDF.exe\" " + WideFromUtf8(parameterLine);
+    LPWSTR* arguments = CommandLineToArgvW(line.c_str(), &count);
+    std::vector<std::string> read;
+    for (int i = 1; arguments != nullptr && i < count; ++i) {
+        read.push_back(Utf8FromWide(arguments[i]));
+    }
+    LocalFree(arguments);
+    return read;
+}
+
+// A printer's name quoted for SumatraPDF reads back as exactly one argument holding exactly it.
+TEST(QuoteWindowsArgumentTest, CommandLineToArgvWReadsBackTheSameSingleArgument) {
+    for (const char* argument : kAwkwardArguments) {
+        if (*argument == '\0') {
+            continue; // no printer named: -print-to-default
+        }
+        SCOPED_TRACE(argument);
+        EXPECT_EQ(ArgumentsOf(SumatraParameterLine(R"(C:\Impressão\PDF\{A}.pdf)", argument)),
+                  (std::vector<std::string>{"-print-to", argument, "-print-settings", "noscale",
+                                            R"(C:\Impressão\PDF\{A}.pdf)"}))
+            << SumatraParameterLine(R"(C:\Impressão\PDF\{A}.pdf)", argument);
+    }
 }
 
 // Wine's printers are the queues of the CUPS that CUPS_SERVER names: the dev CUPS of dev/cups.sh.

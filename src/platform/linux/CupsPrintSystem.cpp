@@ -92,19 +92,30 @@ void CupsPrintSystem::SetDefaultPrinter(const std::string& name) {
     }
 }
 
-void CupsPrintSystem::PrintFile(const std::string& documentPath) {
-    Print(documentPath, false);
+void CupsPrintSystem::PrintFile(const std::string& documentPath, const std::string& printer) {
+    Print(documentPath, printer, false);
 }
 
-void CupsPrintSystem::PrintFileUnscaled(const std::string& documentPath) {
-    Print(documentPath, true);
+void CupsPrintSystem::PrintFileUnscaled(const std::string& documentPath,
+                                        const std::string& printer) {
+    Print(documentPath, printer, true);
 }
 
-void CupsPrintSystem::Print(const std::string& documentPath, bool unscaled) {
+void CupsPrintSystem::Print(const std::string& documentPath, const std::string& printer,
+                            bool unscaled) {
     const Dests dests = LoadDests();
-    const cups_dest_t* dest = FindDefault(dests);
-    if (dest == nullptr) {
-        throw PrintSystemError("Nenhuma impressora padrão definida para imprimir " + documentPath);
+    const cups_dest_t* dest = nullptr;
+    if (printer.empty()) {
+        dest = FindDefault(dests);
+        if (dest == nullptr) {
+            throw PrintSystemError("Nenhuma impressora padrão definida para imprimir " +
+                                   documentPath);
+        }
+    } else {
+        dest = cupsGetDest(printer.c_str(), nullptr, Count(dests), dests.get());
+        if (dest == nullptr) {
+            throw PrintSystemError("Impressora não instalada: " + printer);
+        }
     }
     // The destination's own options (the user's lpoptions), then ours over them.
     int optionCount = 0;

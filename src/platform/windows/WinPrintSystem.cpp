@@ -1,5 +1,6 @@
 #include "platform/windows/WinPrintSystem.h"
 
+#include "common/WindowsArgument.h"
 #include "platform/windows/Wide.h"
 
 #include <windows.h>
@@ -52,16 +53,29 @@ void WinPrintSystem::SetDefaultPrinter(const std::string& name) {
     }
 }
 
-void WinPrintSystem::PrintFile(const std::string& documentPath) {
-    // The return value is above 32 on success.
-    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
-        nullptr, L"print", WideFromUtf8(documentPath).c_str(), nullptr, nullptr, SW_HIDE));
+void WinPrintSystem::PrintFile(const std::string& documentPath, const std::string& printer) {
+    const std::wstring document = WideFromUtf8(documentPath);
+    // The return value is above 32 on success; below, an error code.
+    INT_PTR result = SE_ERR_NOASSOC;
+    if (!printer.empty()) {
+        // "printto" hands the printer's name to the program as its own argument.
+        result = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, L"printto", document.c_str(),
+                          WideFromUtf8(QuoteWindowsArgument(printer)).c_str(), nullptr, SW_HIDE));
+    }
+    // A program registered without "printto" prints on the default printer, which the poll
+    // cycle has just made the job's.
+    if (result == SE_ERR_NOASSOC) {
+        result = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, L"print", document.c_str(), nullptr, nullptr, SW_HIDE));
+    }
     if (result <= 32) {
         throw PrintSystemError("Não foi possível imprimir " + documentPath + ": " +
                                WindowsErrorText(static_cast<unsigned long>(result)));
     }
 }
 
-void WinPrintSystem::PrintFileUnscaled(const std::string& documentPath) {
-    PrintFile(documentPath);
+void WinPrintSystem::PrintFileUnscaled(const std::string& documentPath,
+                                       const std::string& printer) {
+    PrintFile(documentPath, printer);
 }

@@ -187,12 +187,12 @@ TEST_F(CupsPrintSystemTest, PrintFileUnscaledAsksCupsForNoScaling) {
     m_system.SetDefaultPrinter(printer);
     const std::string document = "%PDF-1.4\n% sem escala\n%%EOF\n";
 
-    m_system.PrintFileUnscaled(WriteDocument(document));
+    m_system.PrintFileUnscaled(WriteDocument(document), "");
 
     EXPECT_TRUE(PrintedOn(printer, document));
     EXPECT_EQ(NewestJobAttribute(printer, "print-scaling"), "none");
 
-    m_system.PrintFile(WriteDocument("%PDF-1.4\n% com escala\n%%EOF\n"));
+    m_system.PrintFile(WriteDocument("%PDF-1.4\n% com escala\n%%EOF\n"), "");
     EXPECT_TRUE(PrintedOn(printer, "%PDF-1.4\n% com escala\n%%EOF\n"));
     EXPECT_NE(NewestJobAttribute(printer, "print-scaling"), "none");
 }
@@ -255,13 +255,42 @@ TEST_F(CupsPrintSystemTest, PrintFileArrivesAtTheDefaultPrinterByteForByte) {
     m_system.SetDefaultPrinter(chosen);
 
     const std::string small = SmallPdf();
-    m_system.PrintFile(WriteDocument(small).string());
+    m_system.PrintFile(WriteDocument(small).string(), "");
     EXPECT_TRUE(PrintedOn(chosen, small));
 
     const std::string large = LargePdf();
-    m_system.PrintFile(WriteDocument(large).string());
+    m_system.PrintFile(WriteDocument(large).string(), "");
     EXPECT_TRUE(PrintedOn(chosen, large));
     EXPECT_FALSE(fs::exists(OutputOf(other)));
+}
+
+// A printer named goes first: the document comes out of it whatever the default is then (a
+// program that starts slowly must not print on a default that a later job has changed). Its name
+// is taken in any case, as Windows takes it; a name CUPS does not know is refused.
+TEST_F(CupsPrintSystemTest, PrintFileOnANamedPrinterIgnoresTheDefault) {
+    const std::string named = AddPrinter("A");
+    const std::string byDefault = AddPrinter("B");
+    m_system.SetDefaultPrinter(byDefault);
+
+    const std::string document = SmallPdf();
+    m_system.PrintFile(WriteDocument(document).string(), named);
+    EXPECT_TRUE(PrintedOn(named, document));
+
+    std::string lower = named;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string unscaled = "%PDF-1.4\n% nomeada, sem escala\n%%EOF\n";
+    m_system.PrintFileUnscaled(WriteDocument(unscaled).string(), lower);
+    EXPECT_TRUE(PrintedOn(named, unscaled));
+    EXPECT_EQ(NewestJobAttribute(named, "print-scaling"), "none");
+    EXPECT_FALSE(fs::exists(OutputOf(byDefault)));
+
+    try {
+        m_system.PrintFile(WriteDocument(document).string(), named + "_ausente");
+        ADD_FAILURE() << "a printer that is not installed took the document";
+    } catch (const PrintSystemError& error) {
+        EXPECT_EQ(std::string(error.what()), "Impressora não instalada: " + named + "_ausente");
+    }
 }
 
 TEST_F(CupsPrintSystemTest, PrintFileRefusedByCupsRaises) {
@@ -271,7 +300,7 @@ TEST_F(CupsPrintSystemTest, PrintFileRefusedByCupsRaises) {
 
     ASSERT_TRUE(RunTool({"cupsreject", printer}));
     try {
-        m_system.PrintFile(document.string());
+        m_system.PrintFile(document.string(), printer);
         ADD_FAILURE() << "a printer that rejects jobs took the document";
     } catch (const PrintSystemError& error) {
         const std::string text = error.what();
@@ -280,8 +309,9 @@ TEST_F(CupsPrintSystemTest, PrintFileRefusedByCupsRaises) {
     }
 
     ASSERT_TRUE(RunTool({"cupsaccept", printer}));
-    EXPECT_THROW(m_system.PrintFile((m_output.path() / "absent.pdf").string()), PrintSystemError);
-    m_system.PrintFile(document.string());
+    EXPECT_THROW(m_system.PrintFile((m_output.path() / "absent.pdf").string(), ""),
+                 PrintSystemError);
+    m_system.PrintFile(document.string(), "");
     EXPECT_TRUE(PrintedOn(printer, SmallPdf()));
 }
 
@@ -292,7 +322,7 @@ TEST_F(CupsPrintSystemTest, PrintFileWithoutADefaultPrinterRaises) {
                      << m_system.DefaultPrinter();
     }
     try {
-        m_system.PrintFile(WriteDocument(SmallPdf()).string());
+        m_system.PrintFile(WriteDocument(SmallPdf()).string(), "");
         ADD_FAILURE() << "no error raised";
     } catch (const PrintSystemError& error) {
         EXPECT_NE(std::string(error.what()).find("Nenhuma impressora padrão"), std::string::npos)
@@ -323,7 +353,9 @@ TEST_F(CupsPrintSystemTest, UnreachableServerRaisesEverywhere) {
         namesTheServerOutOfReach("DefaultPrinter", [&] { system.DefaultPrinter(); });
         namesTheServerOutOfReach("SetDefaultPrinter",
                                  [&] { system.SetDefaultPrinter("Impressora_A"); });
-        namesTheServerOutOfReach("PrintFile", [&] { system.PrintFile("/tmp/x.pdf"); });
+        namesTheServerOutOfReach("PrintFile", [&] { system.PrintFile("/tmp/x.pdf", ""); });
+        namesTheServerOutOfReach("PrintFile on a printer",
+                                 [&] { system.PrintFile("/tmp/x.pdf", "Impressora_A"); });
     }).join();
     ::setenv("CUPS_SERVER", server.c_str(), 1);
 }

@@ -1,5 +1,8 @@
 #include "platform/linux/WindowsCommandLine.h"
 
+#include "common/WindowsArgument.h"
+#include "support/AwkwardArguments.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,5 +55,17 @@ INSTANTIATE_TEST_SUITE_P(Rows, SplitWindowsCommandLineTest, testing::ValuesIn(kC
                          [](const testing::TestParamInfo<SplitCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A quoted argument reads back as exactly one argument holding exactly its text, alone and
+// between others.
+TEST(QuoteWindowsArgumentTest, ReadsBackAsTheSameSingleArgument) {
+    for (const char* argument : kAwkwardArguments) {
+        SCOPED_TRACE(argument);
+        const std::string quoted = QuoteWindowsArgument(argument);
+        EXPECT_EQ(SplitWindowsCommandLine(quoted), std::vector<std::string>{argument});
+        EXPECT_EQ(SplitWindowsCommandLine("-print-to " + quoted + R"( "C:\PDF\{A}.pdf")"),
+                  (std::vector<std::string>{"-print-to", argument, R"(C:\PDF\{A}.pdf)"}));
+    }
+}
 
 } // namespace

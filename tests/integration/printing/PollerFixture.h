@@ -55,10 +55,12 @@ protected:
     std::filesystem::path spoolFile(const std::string& fullGuid) const {
         return folder.path() / "PDF" / (fullGuid + ".pdf");
     }
-    std::string sumatraLine(const std::string& fullGuid) const {
+    // How SumatraPDF.exe is started for the job, on the job's printer (none: the default).
+    std::string sumatraLine(const std::string& fullGuid,
+                            const std::string& printer = "Balcao") const {
         return "start " + Utf8FromPath(folder.path() / "SumatraPDF.exe") +
-               " -print-to-default -print-settings \"noscale\" \"" +
-               Utf8FromPath(spoolFile(fullGuid)) + "\"";
+               (printer.empty() ? " -print-to-default" : " -print-to \"" + printer + "\"") +
+               " -print-settings \"noscale\" \"" + Utf8FromPath(spoolFile(fullGuid)) + "\"";
     }
     std::filesystem::path logFile() const { return folder.path() / "LOG" / "AppErro.txt"; }
 

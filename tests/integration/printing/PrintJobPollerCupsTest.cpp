@@ -181,8 +181,66 @@ TEST_F(PrintJobPollerCupsTest, SumatraPathStartsTheProgramOfTheWorkingFolder) {
     EXPECT_EQ(printSystem.DefaultPrinter(), "Impressora_A");
     ASSERT_TRUE(PollUntil([&] { return std::filesystem::exists(arguments); }))
         << "SumatraPDF.exe was not started";
-    EXPECT_EQ(ReadFileBytes(arguments), "-print-to-default\n-print-settings\nnoscale\n" +
+    EXPECT_EQ(ReadFileBytes(arguments), "-print-to\nImpressora_A\n-print-settings\nnoscale\n" +
                                             spoolFile(guid("sumatra")).string() + "\n");
+}
+
+// A SumatraPDF.exe that starts slowly reads the default printer only once the next job has made
+// its own printer the default. Told its job's printer, it prints each job on that printer; the
+// stand-in here prints through CUPS on the printer it was told (or on the default it reads), and
+// only once the test lets it, after the cycle: a job for Impressora_B followed by one for
+// Impressora_A comes out of each printer.
+TEST_F(PrintJobPollerCupsTest, ASlowViewerPrintsEachJobOnItsOwnPrinter) {
+    parametros.Sumatra = "S";
+    const auto record = folder.path() / "impressoes.txt";
+    const auto go = folder.path() / "pode-imprimir";
+    std::string standIn = R"sh(#!/bin/sh
+told= document=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -print-to) told=$2; shift ;;
+    -print-to-default) told= ;;
+    -print-settings) shift ;;
+    *) document=$1 ;;
+  esac
+  shift
+done
+(
+  i=0
+  while [ ! -e '@GO@' ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i + 1)); done
+  default=$(lpstat -d | sed -n 's/^.*: //p')
+  lp -d "${told:-$default}" "$document" >/dev/null
+  printf 'told=%s default=%s %s\n' "$told" "$default" "${document##*/}" >>'@RECORD@'
+) </dev/null >/dev/null 2>&1 &
+)sh";
+    standIn.replace(standIn.find("@GO@"), 4, go.string());
+    standIn.replace(standIn.find("@RECORD@"), 8, record.string());
+    WriteFileBytes(work / "SumatraPDF.exe", standIn);
+    std::filesystem::permissions(work / "SumatraPDF.exe", std::filesystem::perms::owner_all);
+    const std::string forB = PdfDocument(guid("lento-1"));
+    const std::string forA = PdfDocument(guid("lento-2"));
+    insertJob("lento-1", forB, "Impressora_B");
+    insertJob("lento-2", forA, "Impressora_A");
+
+    poller.TimerEnviaMsgTimer();
+    WriteFileBytes(go, "");
+
+    EXPECT_THAT(alertaErro.shown, IsEmpty());
+    EXPECT_EQ(alerta.shown.size(), 2U);
+    ASSERT_TRUE(PollUntil([&] {
+        const std::string lines = ReadFileBytes(record);
+        return std::count(lines.begin(), lines.end(), '\n') == 2;
+    })) << "the stand-in did not print both jobs: "
+        << ReadFileBytes(record);
+    // Both read the later job's printer as the default: the first job's printer came from its
+    // own argument.
+    const std::string lines = ReadFileBytes(record);
+    EXPECT_THAT(lines, HasSubstr("told=Impressora_B default=Impressora_A " + guid("lento-1")));
+    EXPECT_THAT(lines, HasSubstr("told=Impressora_A default=Impressora_A " + guid("lento-2")));
+    EXPECT_TRUE(PollUntil([&] { return ReadFileBytes(m_cupsOut / "Impressora_B.pdf") == forB; }))
+        << "the first job did not come out of its printer, Impressora_B";
+    EXPECT_TRUE(PollUntil([&] { return ReadFileBytes(m_cupsOut / "Impressora_A.pdf") == forA; }))
+        << "the second job did not come out of its printer, Impressora_A";
 }
 
 // An empty document, NULL or no bytes, never reaches CUPS, which would refuse it ("No file in

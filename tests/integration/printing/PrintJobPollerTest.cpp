@@ -284,8 +284,9 @@ TEST_F(PrintJobPollerTest, AnEmptyPrinterKeepsTheCurrentDefault) {
 
     poller.TimerEnviaMsgTimer();
 
-    EXPECT_THAT(journal, ElementsAre("timer off", "sleep 500", sumatraLine(guid("j")), "sleep 500",
-                                     "alerta Registro impresso com sucesso", "timer on 1000"));
+    EXPECT_THAT(journal,
+                ElementsAre("timer off", "sleep 500", sumatraLine(guid("j"), ""), "sleep 500",
+                            "alerta Registro impresso com sucesso", "timer on 1000"));
     EXPECT_EQ(printSystem.defaultPrinter, "Balcao");
     EXPECT_EQ(jobState(guid("j")), kDone);
 }

@@ -26,10 +26,10 @@ public:
     void SetDefaultPrinter(const std::string&) override {
         throw std::logic_error("the registry never changes the default printer");
     }
-    void PrintFile(const std::string&) override {
+    void PrintFile(const std::string&, const std::string&) override {
         throw std::logic_error("the registry never prints");
     }
-    void PrintFileUnscaled(const std::string&) override {
+    void PrintFileUnscaled(const std::string&, const std::string&) override {
         throw std::logic_error("the registry never prints");
     }
 
