@@ -5,7 +5,8 @@
 # is for the administrator), with a certificate for 127.0.0.1 and localhost from a throwaway
 # authority that the script makes in dev/run/mariadb/tls. The dev presets verify it with ca.pem.
 # The same folder holds what the TLS tests need besides: another authority, and certificates from
-# this authority for another name and through an intermediate authority.
+# this authority for another name and through an intermediate authority, and one for this host
+# from the other authority.
 # Usage: dev/mariadb.sh start|stop|status|reset
 #   start   installs mariadb-server when missing, creates the data folder on first use, starts the
 #           server (nothing when it already runs) and loads the schema
@@ -97,8 +98,15 @@ certificate() {
 }
 
 make_certificates() {
-    [[ -f "$tls/server.pem" ]] && return 0
     command -v openssl >/dev/null || "$here/install-packages.sh" openssl
+    if [[ -f "$tls/server.pem" ]]; then
+        # A folder made before the server certificate from another authority was added to it.
+        if [[ ! -f "$tls/other-authority.pem" ]]; then
+            certificate other-authority other-ca "IP:127.0.0.1,DNS:localhost"
+            rm -f "$tls"/*.srl
+        fi
+        return 0
+    fi
     rm -rf "$tls.partial"
     mkdir -p "$tls.partial"
     local final=$tls
@@ -107,6 +115,7 @@ make_certificates() {
     certificate server ca "IP:127.0.0.1,DNS:localhost"
     certificate other-ca self
     certificate other-name ca "DNS:outro.example"
+    certificate other-authority other-ca "IP:127.0.0.1,DNS:localhost"
     certificate intermediate-ca ca
     certificate chained intermediate-ca "IP:127.0.0.1,DNS:localhost"
     cat "$tls/chained.pem" "$tls/intermediate-ca.pem" >"$tls/chained-with-intermediate.pem"

@@ -2,13 +2,14 @@
 
 #include "common/ApplicationControl.h"
 #include "common/CaughtErrorPath.h"
+#include "common/ExceptionMessage.h"
 #include "common/MessageBoxes.h"
 #include "common/MessageTexts.h"
 #include "common/PollTimer.h"
 #include "printing/ConnectivityProbe.h"
-#include "printing/DatabaseError.h"
-#include "printing/MysqlErrors.h"
 #include "printing/PrinterRegistry.h"
+
+#include <algorithm>
 
 namespace {
 constexpr int kOnlineInterval = 1000; // ms between the end of one poll cycle and the next
@@ -27,11 +28,9 @@ bool OnlineStartup::Run() {
         return false;
     }
     m_timer.SetInterval(kOnlineInterval);
-    if (const auto outOfReach = Register()) {
+    if (const auto failure = Register()) {
         m_registrationPending = true;
-        // Logged, shown once, and the timer enabled: the ticks take it from here.
-        CaughtErrorPath(m_timer, m_errorNotices)
-            .Follow(texts::kRegistrationPendingCaption, *outOfReach);
+        retryLater(*failure);
         return true;
     }
     m_timer.SetEnabled(true);
@@ -40,23 +39,32 @@ bool OnlineStartup::Run() {
 
 bool OnlineStartup::CompleteRegistration() {
     m_timer.SetEnabled(false);
-    // Any failure but the database out of reach leaves here, and ends the attempts.
-    m_registrationPending = false;
-    m_registrationPending = Register().has_value();
-    if (m_registrationPending) {
-        m_timer.SetEnabled(true);
+    if (const auto failure = Register()) {
+        retryLater(*failure);
+        return false;
     }
-    return !m_registrationPending;
+    m_registrationPending = false;
+    m_timer.SetInterval(kOnlineInterval);
+    return true;
 }
 
 std::optional<std::string> OnlineStartup::Register() {
     try {
         m_registry.RegistrarImpressoras();
         return std::nullopt;
-    } catch (const DatabaseError& error) {
-        if (IsOutOfReach(error.code())) {
-            return error.what();
-        }
-        throw;
+    } catch (...) {
+        return CurrentExceptionMessage();
     }
+}
+
+void OnlineStartup::retryLater(const std::string& failure) {
+    m_timer.SetInterval(m_retryInterval);
+    m_retryInterval = std::min(2 * m_retryInterval, kLongestRetryInterval);
+    if (failure == m_failureSaid) {
+        m_timer.SetEnabled(true);
+        return;
+    }
+    m_failureSaid = failure;
+    // Logged, shown, and the timer enabled: the ticks take it from here.
+    CaughtErrorPath(m_timer, m_errorNotices).Follow(texts::kRegistrationPendingCaption, failure);
 }

@@ -24,10 +24,9 @@ inline constexpr const char* kPrinterListCleared = "Lista de impressoras limpas 
 // Notices: caption, and text where it is fixed.
 inline constexpr const char* kPrintedCaption = "Registro impresso com sucesso";
 inline constexpr const char* kPrintFailedCaption = "Erro ao imprimir registro";
-// The printers could not be published at start-up because the database is out of reach; the agent
-// keeps trying by itself.
+// The printers could not be published at start-up; the agent keeps trying by itself.
 inline constexpr const char* kRegistrationPendingCaption =
-    "Erro ao registrar impressoras (nova tentativa a cada segundo)";
+    "Erro ao registrar impressoras (nova tentativa automática)";
 inline constexpr const char* kNoInternetCaption = "Sem acesso a internet";
 inline constexpr const char* kNoInternetText = "Vamos tentar reconectar.";
 inline constexpr const char* kClearQueueFailedCaption = "Erro ao limpar fila de impressão";

@@ -29,19 +29,6 @@ bool IsConnectionLost(unsigned code) noexcept {
     }
 }
 
-bool IsOutOfReach(unsigned code) noexcept {
-    switch (code) {
-    case CR_UNKNOWN_HOST:
-    case ER_CON_COUNT_ERROR:
-        return true;
-    // A TLS failure while connecting is the certificate's or the settings', not the network's.
-    case CR_SSL_CONNECTION_ERROR:
-        return false;
-    default:
-        return IsConnectionLost(code);
-    }
-}
-
 void ThrowMysqlError(unsigned code, const std::string& message, bool connecting) {
     if (connecting) {
         throw ConnectionFailedError(message, code);

@@ -8,9 +8,3 @@
 
 // Whether the error number means the session itself is gone.
 bool IsConnectionLost(unsigned code) noexcept;
-
-// Whether the error number means the server could not be reached or talked to at all (not
-// started, not listening yet, too busy, the network or its name service not up, the session
-// dropped), as opposed to a server that answered and refused (a login, a database, a statement,
-// a certificate).
-bool IsOutOfReach(unsigned code) noexcept;

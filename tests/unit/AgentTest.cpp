@@ -116,7 +116,7 @@ TEST_F(AgentTest, StartReadsTheSettingsThenGoesOnlineOrEnds) {
 
     agent->OnPollTimer();
 
-    EXPECT_THAT(journal, ElementsAre("timer off", "timer on 1000"))
+    EXPECT_THAT(journal, ElementsAre("timer off", "timer on 2000"))
         << "a tick before the registration polled, or told the operator again";
     EXPECT_THAT(boxes.shown, IsEmpty());
 }

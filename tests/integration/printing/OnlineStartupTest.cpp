@@ -88,9 +88,9 @@ TEST_F(OnlineStartupTest, WithoutInternetShowsTheMessageAndEndsWithoutTouchingTh
 }
 
 // The probe answers but nothing listens at the database's port (not started yet): the failure is
-// logged and shown once, the timer runs, and each tick tries the registration again without a
-// word more until it is done; no box waits for a click meanwhile.
-TEST_F(OnlineStartupTest, AnUnreachableDatabaseIsToldOnceAndTriedAtEachTick) {
+// logged and shown once, the timer runs, and its ticks try the registration again without a word
+// more, at a pause that doubles from a second to a minute; no box waits for a click meanwhile.
+TEST_F(OnlineStartupTest, AnUnreachableDatabaseIsToldOnceAndTriedAgainAtAGrowingPause) {
     TemporaryDirectory folder;
     std::filesystem::create_directory(folder.path() / "LOG");
     const ScopedCurrentDirectory cwd(folder.path());
@@ -104,20 +104,29 @@ TEST_F(OnlineStartupTest, AnUnreachableDatabaseIsToldOnceAndTriedAtEachTick) {
     EXPECT_TRUE(startup.Run());
 
     EXPECT_THAT(journal,
-                ElementsAre("interval 1000", "timer on",
+                ElementsAre("interval 1000", "interval 1000", "timer on",
                             std::string("alertaErro ") + texts::kRegistrationPendingCaption));
     EXPECT_TRUE(startup.RegistrationPending());
     ASSERT_EQ(alertaErro.shown.size(), 1U);
     EXPECT_THAT(alertaErro.shown[0].text, testing::HasSubstr("127.0.0.1"));
     EXPECT_EQ(ReadFileBytes(folder.path() / "LOG" / "AppErro.txt"),
               "Erro -> " + alertaErro.shown[0].text + "\r\n");
-    journal.clear();
 
-    EXPECT_FALSE(startup.CompleteRegistration());
-    EXPECT_FALSE(startup.CompleteRegistration());
+    std::vector<std::string> pauses;
+    for (int tick = 0; tick < 8; ++tick) {
+        journal.clear();
+        EXPECT_FALSE(startup.CompleteRegistration());
+        ASSERT_EQ(journal.size(), 3U);
+        EXPECT_EQ(journal[0], "timer off");
+        pauses.push_back(journal[1]);
+        EXPECT_EQ(journal[2], "timer on");
+    }
 
-    EXPECT_THAT(journal, ElementsAre("timer off", "timer on", "timer off", "timer on"));
+    EXPECT_THAT(pauses, ElementsAre("interval 2000", "interval 4000", "interval 8000",
+                                    "interval 16000", "interval 32000", "interval 60000",
+                                    "interval 60000", "interval 60000"));
     EXPECT_TRUE(startup.RegistrationPending());
+    EXPECT_EQ(alertaErro.shown.size(), 1U) << "the same failure was said again";
     EXPECT_THAT(boxes.shown, IsEmpty());
     EXPECT_EQ(application.terminations, 0);
 }

@@ -66,8 +66,13 @@ using Session = std::unique_ptr<MYSQL, decltype(&mysql_close)>;
 } // namespace
 
 PrivateMariadb::PrivateMariadb(std::optional<Certificate> certificate) {
+    if (certificate) {
+        const Certificate own = ownCertificate();
+        std::filesystem::copy_file(certificate->chain, own.chain);
+        std::filesystem::copy_file(certificate->key, own.key);
+    }
     for (int attempt = 0; attempt < 5; ++attempt) {
-        if (start(certificate)) {
+        if (start(certificate.has_value())) {
             return;
         }
     }
@@ -86,7 +91,7 @@ std::optional<std::string> PrivateMariadb::Unavailable() {
     return std::nullopt;
 }
 
-bool PrivateMariadb::start(const std::optional<Certificate>& certificate) {
+bool PrivateMariadb::start(bool withCertificate) {
     const auto program = FindServerProgram();
     if (!program) {
         throw std::runtime_error("mariadbd is not installed");
@@ -115,9 +120,9 @@ bool PrivateMariadb::start(const std::optional<Certificate>& certificate) {
     if (::geteuid() == 0) {
         arguments.push_back("--user=root");
     }
-    if (certificate) {
-        arguments.push_back("--ssl-cert=" + certificate->chain.string());
-        arguments.push_back("--ssl-key=" + certificate->key.string());
+    if (withCertificate) {
+        arguments.push_back("--ssl-cert=" + ownCertificate().chain.string());
+        arguments.push_back("--ssl-key=" + ownCertificate().key.string());
     }
     std::vector<char*> argv;
     for (auto& argument : arguments) {
@@ -154,9 +159,8 @@ bool PrivateMariadb::start(const std::optional<Certificate>& certificate) {
 // Connects through the server's socket (no TLS, no login), and makes the database on first use.
 bool PrivateMariadb::answers() const {
     Session session(mysql_init(nullptr), mysql_close);
-    const std::string socket = (m_folder.path() / "server.sock").string();
-    if (mysql_real_connect(session.get(), "localhost", "root", nullptr, nullptr, 0, socket.c_str(),
-                           0) == nullptr) {
+    if (mysql_real_connect(session.get(), "localhost", "root", nullptr, nullptr, 0,
+                           Socket().c_str(), 0) == nullptr) {
         return false;
     }
     const std::string create = std::string("CREATE DATABASE IF NOT EXISTS ") + kDatabase;
@@ -169,6 +173,28 @@ void PrivateMariadb::stop() noexcept {
         int status = 0;
         ::waitpid(m_server, &status, 0);
         m_server = -1;
+    }
+}
+
+std::string PrivateMariadb::Socket() const {
+    return (m_folder.path() / "server.sock").string();
+}
+
+PrivateMariadb::Certificate PrivateMariadb::ownCertificate() const {
+    return {m_folder.path() / "certificado.pem", m_folder.path() / "chave.pem"};
+}
+
+void PrivateMariadb::ReplaceCertificate(const Certificate& certificate) {
+    const Certificate own = ownCertificate();
+    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(certificate.chain, own.chain, overwrite);
+    std::filesystem::copy_file(certificate.key, own.key, overwrite);
+    Session session(mysql_init(nullptr), mysql_close);
+    if (mysql_real_connect(session.get(), "localhost", "root", nullptr, nullptr, 0,
+                           Socket().c_str(), 0) == nullptr ||
+        mysql_query(session.get(), "FLUSH SSL") != 0) {
+        throw std::runtime_error(std::string("the private MariaDB kept its certificate: ") +
+                                 mysql_error(session.get()));
     }
 }
 

@@ -30,9 +30,16 @@ public:
 
     // The agent's settings for this server, with the TLS mode and authorities given.
     ConnectionSettings Settings(DatabaseTls tls, const std::string& caFile) const;
+    // The server's unix socket, where its administrator logs in without TLS.
+    std::string Socket() const;
+    // The server presents this certificate to the next sessions, as after a renewal (FLUSH SSL).
+    // Only for a server started with one.
+    void ReplaceCertificate(const Certificate& certificate);
 
 private:
-    bool start(const std::optional<Certificate>& certificate);
+    bool start(bool withCertificate);
+    // The server's own copy of its certificate, which a replacement writes over.
+    Certificate ownCertificate() const;
     bool answers() const;
     void stop() noexcept;
 

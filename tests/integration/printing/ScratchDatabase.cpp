@@ -68,6 +68,13 @@ void ScratchDatabase::Grant(const std::string& privilege, const std::string& tab
     }
 }
 
+void ScratchDatabase::SetLocked(bool locked) {
+    for (const char* host : kHosts) {
+        m_admin->exec("ALTER USER " + account(host) +
+                      (locked ? " ACCOUNT LOCK" : " ACCOUNT UNLOCK"));
+    }
+}
+
 std::string ScratchDatabase::account(const char* host) const {
     return "'" + m_user + "'@'" + host + "'";
 }

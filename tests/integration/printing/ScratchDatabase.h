@@ -27,6 +27,8 @@ public:
 
     void Revoke(const std::string& privilege, const std::string& table);
     void Grant(const std::string& privilege, const std::string& table);
+    // An account locked refuses every login, as one an administrator disabled.
+    void SetLocked(bool locked);
 
 private:
     std::string account(const char* host) const;
