@@ -1,6 +1,7 @@
 // Process entry of the print agent: no window is shown; the agent lives in the notification area.
 
 #include "app/AppIcon.h"
+#include "app/OneAgentPerComputer.h"
 #include "app/QtApplicationControl.h"
 #include "app/TForm1.h"
 #include "common/MessageTexts.h"
@@ -23,13 +24,19 @@ int main(int argc, char* argv[]) {
     // Dialogs come and go; only an explicit request ends the agent.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    QtMessageBoxes boxes;
+    // One agent per computer: a second one says so and ends before it reads anything.
+    const AgentPlace place = TakeTheComputersAgentPlace(boxes);
+    if (!place.mayRun) {
+        return 0;
+    }
+
     QtApplicationControl application;
     // A termination request is a quit request: in the main loop it ends the loop; during
     // start-up it closes the box or dialog on screen, and start-up stops there.
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::received,
                      [&application] { application.Terminate(); });
-    QtMessageBoxes boxes;
     LinuxComputerName computerName;
     TParametros parametros;
 

@@ -20,6 +20,9 @@ inline constexpr const char* kCnpjChanged = "CNPJ alterado com sucesso!";
 inline constexpr const char* kShortcutCreated = "Atalho criado com sucesso!";
 inline constexpr const char* kQueueCleared = "Fila de impressão limpa com sucesso!";
 inline constexpr const char* kPrinterListCleared = "Lista de impressoras limpas com sucesso!";
+// A second agent started on a computer whose agent already runs; it ends after this box.
+inline constexpr const char* kAgentAlreadyRunning =
+    "O servidor de impressão já está em execução neste computador.";
 
 // Notices: caption, and text where it is fixed.
 inline constexpr const char* kPrintedCaption = "Registro impresso com sucesso";

@@ -50,6 +50,20 @@ until_true() {
     done
 }
 
+# has_focus WINDOW: whether the window (an id as xdotool and x11-test-tool print it) has the
+# keyboard focus.
+has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; }
+
+# press_when_active WINDOW KEYS...: real key strokes, once the window has taken the keyboard focus
+# by itself, as the program must give it; the test never moves the focus, so a window shown
+# without it fails here instead of its keys going elsewhere.
+press_when_active() {
+    local window=$1
+    shift
+    until_true "$patience" has_focus "$window" || return 1
+    xdotool key --delay 30 "$@"
+}
+
 # sql STATEMENTS: runs statements on the local MariaDB as its administrator; prints the rows.
 sql() {
     mariadb --no-defaults --socket="$root/dev/run/mariadb/mariadb.sock" --user=root \

@@ -15,6 +15,8 @@ require_tools Xvfb xdotool trayer mariadb
 require_services
 
 no_tray_area="Área de notificação indisponível"
+title="Servidor de impressão remota"
+already_running="O servidor de impressão já está em execução neste computador."
 work_root=$(mktemp -d)
 agent_pid=""
 xvfb_pid=""
@@ -37,6 +39,8 @@ use_private_home "$work_root"
 
 exit_status() { wait "$agent_pid"; echo $?; }
 
+# The agent's printer rows, GUIDs included: a new registration gives new GUIDs.
+printer_rows() { sql "SELECT GUID, IMPRESSORA FROM impressoras_remotas WHERE CNPJ='$cnpj' ORDER BY GUID" | paste -sd, -; }
 printers_of_agent() { sql "SELECT IMPRESSORA FROM impressoras_remotas WHERE CNPJ='$cnpj' AND COMPUTADOR='$computer' ORDER BY IMPRESSORA" | paste -sd, -; }
 prepare() { # prepare FOLDER: a working folder as the first run leaves it, with PDF and LOG
     mkdir -p "$1/PDF" "$1/LOG"
@@ -102,6 +106,45 @@ find_icon() { icon=$(xdotool search --onlyvisible --pid "$agent_pid" 2>/dev/null
 until_true "$patience" find_icon || fail "the tray icon did not appear once a tray host came"
 until_true "$patience" eval '[[ "$(printers_of_agent)" == "Impressora_A,Impressora_B" ]]' ||
     fail "the printers were not published; the table holds: $(printers_of_agent)"
+
+echo "== a second agent on this computer says that one runs already, and ends touching nothing"
+published=$(printer_rows)
+# An empty folder: an agent that went on would ask for a CNPJ and write App.ini there.
+second="$work_root/second"
+mkdir -p "$second"
+(cd "$second" && exec "$agent") >"$work_root/second.log" 2>&1 &
+second_pid=$!
+box=""
+# The first agent's tray icon carries the same title: the box is the second agent's own window.
+find_box() {
+    box=$(xdotool search --onlyvisible --pid "$second_pid" 2>/dev/null | head -n 1)
+    [[ -n "$box" && "$("$x11_tool" title "$box" 2>/dev/null)" == "$title" ]]
+}
+until_true "$patience" find_box || fail "the second agent showed no box"
+grep -qxF "$already_running" "$work_root/second.log" ||
+    fail "the second agent did not say that the computer's agent runs already"
+# The box has the keyboard: Enter closes it, and the second agent ends.
+press_when_active "$box" Return || fail "the second agent's box did not take the keyboard"
+until_true "$patience" eval '! kill -0 "$second_pid" 2>/dev/null' || fail "the second agent did not end"
+wait "$second_pid"
+[[ $? == 0 ]] || fail "the second agent's exit status was not 0"
+[[ -z "$(ls -A "$second")" ]] || fail "the second agent wrote into its folder: $(ls -A "$second")"
+[[ "$(printer_rows)" == "$published" ]] || fail "the second agent touched the printer rows"
+exited && fail "the first agent ended"
+
+echo "== a crashed agent leaves nothing that keeps the next one from starting"
+kill -KILL "$agent_pid"
+until_true "$patience" exited || fail "SIGKILL did not end the agent"
+wait "$agent_pid" 2>/dev/null
+(cd "$work" && exec "$agent") >"$work_root/restarted.log" 2>&1 &
+agent_pid=$!
+# Its registration replaces the rows with new ones.
+republished() {
+    [[ "$(printers_of_agent)" == "Impressora_A,Impressora_B" && "$(printer_rows)" != "$published" ]]
+}
+until_true "$patience" republished || fail "the agent started after a crash did not publish its printers"
+grep -qF "$already_running" "$work_root/restarted.log" && fail "the crashed agent's lock was still held"
+until_true "$patience" find_icon || fail "the tray icon of the agent started after a crash did not appear"
 # Right button on the icon opens the menu; Up from its top reaches its last item, "Fechar API".
 xdotool mousemove --window "$icon" 8 8 click 3
 menu_open() { [[ $(xdotool search --onlyvisible --pid "$agent_pid" 2>/dev/null | wc -l) -ge 2 ]]; }

@@ -5,6 +5,7 @@
 #include "common/GuidText.h"
 #include "common/Utf8Path.h"
 #include "common/WindowsArgument.h"
+#include "platform/ComputerLock.h"
 #include "platform/windows/CoCreateGuidGenerator.h"
 #include "platform/windows/ShellProgramLauncher.h"
 #include "platform/windows/StartupShortcut.h"
@@ -56,12 +57,14 @@ TEST(WinComputerNameTest, IsTheNetBiosNameInUpperCase) {
 // A copy of the waiting program under the given name, started, and ended when the test ends.
 class StartedProgram {
 public:
-    StartedProgram(const std::filesystem::path& folder, const std::string& imageName) {
+    // options: more of the waiting program's options, after a blank.
+    StartedProgram(const std::filesystem::path& folder, const std::string& imageName,
+                   const std::wstring& options = L"") {
         const auto program = folder / PathFromUtf8(imageName);
         std::filesystem::copy_file(AGENT_TEST_SLEEPER, program,
                                    std::filesystem::copy_options::overwrite_existing);
-        std::wstring commandLine =
-            L"\"" + program.wstring() + L"\" --parent=" + std::to_wstring(GetCurrentProcessId());
+        std::wstring commandLine = L"\"" + program.wstring() + L"\" --parent=" +
+                                   std::to_wstring(GetCurrentProcessId()) + options;
         // Its output goes nowhere: the test's own output must close when the test ends.
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
@@ -89,6 +92,39 @@ public:
 private:
     PROCESS_INFORMATION m_process{};
 };
+
+// The computer's lock held by another process cannot be taken; once that process is ended by
+// force, as a crash ends it, the lock is free at once.
+TEST(ComputerLockProcessTest, AHolderEndedByForceLeavesNoLockBehind) {
+    TemporaryDirectory folder;
+    const std::string name =
+        "ServidorImpressaoRemota.Teste.processos." + std::to_string(GetCurrentProcessId());
+    ComputerLock::Outcome outcome = ComputerLock::Outcome::Unavailable;
+    std::string reason;
+    {
+        StartedProgram holder(folder.path(), "servidor-impressao.exe",
+                              L" --hold-lock=" + WideFromUtf8(name));
+        // Looked at without taking it, so that the holder never finds it taken by the test.
+        const auto held = [&name] {
+            const HANDLE mutex =
+                OpenMutexW(SYNCHRONIZE, FALSE, (L"Global\\" + WideFromUtf8(name)).c_str());
+            if (mutex != nullptr) {
+                CloseHandle(mutex);
+            }
+            return mutex != nullptr;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!held() && !holder.Ended(0) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(held()) << "the holder did not take the lock";
+
+        EXPECT_FALSE(ComputerLock::Take(name, outcome, reason).has_value());
+        EXPECT_EQ(outcome, ComputerLock::Outcome::HeldByOther);
+    }
+    EXPECT_TRUE(ComputerLock::Take(name, outcome, reason).has_value()) << reason;
+    EXPECT_EQ(outcome, ComputerLock::Outcome::Taken);
+}
 
 TEST(ToolhelpProcessTableTest, ListsRealProcessesByImageNameAndEndsThem) {
     TemporaryDirectory folder;

@@ -1,5 +1,6 @@
 // Process entry of the print agent on Windows: no window is shown; the agent lives in the
 // notification area.
+#include "app/OneAgentPerComputer.h"
 #include "app/win32/Win32ApplicationControl.h"
 #include "app/win32/Win32MainWindow.h"
 #include "platform/windows/RunningProgram.h"
@@ -13,8 +14,15 @@
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    Win32ApplicationControl application;
     Win32MessageBoxes boxes;
+    // One agent per computer, across sessions: a second one says so and ends before it reads
+    // anything.
+    const AgentPlace place = TakeTheComputersAgentPlace(boxes);
+    if (!place.mayRun) {
+        return 0;
+    }
+
+    Win32ApplicationControl application;
     WinComputerName computerName;
     TParametros parametros;
 

@@ -1,0 +1,62 @@
+// The computer's lock across processes on Linux: held by another process it cannot be taken;
+// once that process is killed, as a crash ends it, the lock is free at once, even while a program
+// the holder had started (as the agent starts its print programs) still runs.
+#include "platform/ComputerLock.h"
+#include "support/RunUnique.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+TEST(ComputerLockProcessTest, AKilledHolderLeavesNothingBehindNorDoesAProgramItStarted) {
+    const std::string name =
+        "ServidorImpressaoRemota.Teste.processos." + std::to_string(RunUnique());
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t holder = ::fork();
+    ASSERT_NE(holder, -1);
+    if (holder == 0) {
+        ComputerLock::Outcome outcome = ComputerLock::Outcome::Unavailable;
+        std::string reason;
+        const auto lock = ComputerLock::Take(name, outcome, reason);
+        pid_t program = -1;
+        char sleepName[] = "sleep";
+        char seconds[] = "120";
+        char* arguments[] = {sleepName, seconds, nullptr};
+        if (!lock || ::posix_spawnp(&program, "sleep", nullptr, nullptr, arguments, environ) != 0) {
+            program = -1;
+        }
+        (void)!::write(report[1], &program, sizeof program);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    pid_t program = -1;
+    ASSERT_EQ(::read(report[0], &program, sizeof program), static_cast<ssize_t>(sizeof program));
+    ::close(report[0]);
+    ASSERT_GT(program, 0) << "the holder did not take the lock and start its program";
+
+    ComputerLock::Outcome outcome = ComputerLock::Outcome::Unavailable;
+    std::string reason;
+    EXPECT_FALSE(ComputerLock::Take(name, outcome, reason).has_value());
+    EXPECT_EQ(outcome, ComputerLock::Outcome::HeldByOther);
+
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    ASSERT_EQ(::kill(program, 0), 0) << "the holder's program is not running";
+
+    EXPECT_TRUE(ComputerLock::Take(name, outcome, reason).has_value()) << reason;
+    EXPECT_EQ(outcome, ComputerLock::Outcome::Taken);
+
+    ::kill(program, SIGKILL);
+}
+
+} // namespace
