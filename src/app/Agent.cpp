@@ -8,16 +8,17 @@
 #include "common/MessageTexts.h"
 #include "common/StopRequest.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 constexpr int kPollIntervalMs = 1000;
 }
 
-AgentServices ServicesOf(SystemServices& system) {
+AgentServices ServicesOf(SystemServices& system, Sleeper& waits) {
     return {PrintServices{system.Printers(), system.Launcher(), system.Windows(),
-                          system.Processes(), system.Waits(), system.Time(),
-                          system.SumatraCounterpart()},
+                          system.Processes(), waits, system.Time(), system.SumatraCounterpart()},
             system.Guids()};
 }
 
@@ -52,15 +53,34 @@ void Agent::Start() noexcept {
 }
 
 void Agent::OnPollTimer() noexcept {
+    m_inPollTick = true;
     RunReportingErrors(m_side.boxes, [this] {
         if (m_online.RegistrationPending() && !m_online.CompleteRegistration()) {
             return;
         }
         m_poller.TimerEnviaMsgTimer();
     });
+    m_inPollTick = false;
+    // A command may itself wait in a box, under which the next tick runs a cycle: the list is
+    // taken first.
+    const std::vector<TrayCommand> chosen = std::exchange(m_commandsAfterCycle, {});
+    for (const TrayCommand command : chosen) {
+        runCommand(command);
+    }
 }
 
 void Agent::OnMenuCommand(TrayCommand command) noexcept {
+    if (m_inPollTick) {
+        if (std::find(m_commandsAfterCycle.begin(), m_commandsAfterCycle.end(), command) ==
+            m_commandsAfterCycle.end()) {
+            m_commandsAfterCycle.push_back(command);
+        }
+        return;
+    }
+    runCommand(command);
+}
+
+void Agent::runCommand(TrayCommand command) noexcept {
     RunReportingErrors(m_side.boxes, [this, command] {
         switch (command) {
         case TrayCommand::C1:

@@ -19,6 +19,7 @@
 #include "printing/RemotePrintStore.h"
 
 #include <filesystem>
+#include <vector>
 
 // What the main window of a user interface (Qt or Win32) gives the agent: its boxes, dialog,
 // application object, poll timer and the two notice managers.
@@ -38,8 +39,9 @@ struct AgentServices {
     GuidGenerator& guids;
 };
 
-// The platform's own services, as the agent takes them.
-AgentServices ServicesOf(SystemServices& system);
+// The platform's own services, as the agent takes them, with the poll cycle's waits made through
+// waits: the user interface's own, which keeps its windows answering meanwhile.
+AgentServices ServicesOf(SystemServices& system, Sleeper& waits);
 
 // The objects a running agent is made of, composed in one place that no toolkit owns: the store,
 // the printer registry, the poll cycle, the tray commands and the messaging client, over the
@@ -57,9 +59,11 @@ public:
     // start-up (printers published, polling begun).
     void Start() noexcept;
     // A tick of the poll timer: the printer registration first while start-up could not make it,
-    // then a poll cycle.
+    // then a poll cycle. The menu commands chosen meanwhile run after it.
     void OnPollTimer() noexcept;
-    // A click on one of the tray menu's commands.
+    // A click on one of the tray menu's commands. The cycle's waits let the windows answer, so a
+    // command may be chosen during a poll cycle: it then waits for the cycle's end, as a cycle
+    // that is under way is never interrupted.
     void OnMenuCommand(TrayCommand command) noexcept;
     // The desktop has no notification area: the agent runs unseen, so the fact goes to standard
     // error and the log.
@@ -68,6 +72,8 @@ public:
     TFalavix& Falavix11() { return m_falavix11; }
 
 private:
+    void runCommand(TrayCommand command) noexcept;
+
     TParametros& m_parametros;
     const ComputerName& m_computerName;
     OperatorSide m_side;
@@ -79,4 +85,7 @@ private:
     TrayCommands m_commands;
     // The messaging gateway client: user and queue 0, no token; no flow of the agent uses it.
     TFalavix m_falavix11;
+    bool m_inPollTick = false;
+    // Commands chosen during a poll cycle, in the order chosen, each once.
+    std::vector<TrayCommand> m_commandsAfterCycle;
 };

@@ -21,7 +21,7 @@ TForm1::TForm1(TParametros& parametros, CnpjPrompt& cnpjPrompt, MessageBoxes& bo
     m_agent = std::make_unique<Agent>(
         parametros, computerName,
         OperatorSide{boxes, cnpjPrompt, application, *m_pollTimer, m_alerta, m_alertaErro},
-        ServicesOf(m_system), std::move(endpoints),
+        ServicesOf(m_system, m_waits), std::move(endpoints),
         autostart::ProgramToStart(QCoreApplication::applicationFilePath().toStdString()));
     CreateComponents();
     m_agent->Start();

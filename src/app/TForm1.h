@@ -11,6 +11,7 @@
 #include "platform/SystemServices.h"
 #include "ui/NoticeColumn.h"
 #include "ui/NoticeManager.h"
+#include "ui/QtDispatchingSleeper.h"
 #include "ui/QtPollTimer.h"
 
 #include <QObject>
@@ -56,6 +57,8 @@ private:
     NoticeManager m_alertaErro{NoticeStyle::Failure(), m_noticeColumn};
     std::unique_ptr<QtPollTimer> m_pollTimer;
     SystemServices m_system;
+    // The poll cycle's waits keep the tray icon, its menu and the notices answering.
+    QtDispatchingSleeper m_waits;
     std::unique_ptr<Agent> m_agent;
 
     // Scratch fields of the scramble pair; each call leaves them empty.

@@ -194,4 +194,28 @@ TEST_F(AgentTest, APollTickWithTheDatabaseDownTakesTheErrorPath) {
                                      "alertaErro " + alertaErro.shown[0].caption));
 }
 
+// The poll cycle's waits let the windows answer, so a menu command may be chosen while a cycle
+// runs: it runs once the cycle is over, never inside it, and once however often it was chosen.
+TEST_F(AgentTest, AMenuCommandChosenDuringAPollCycleRunsAfterIt) {
+    auto agent = MakeAgent(probeEndpoint.port());
+    parametros.CNPJ = "11222333000181";
+    parametros.Computador = "CAIXA-01";
+    int showingsInTheCycle = -1;
+    // The cycle's error notice comes while the cycle is still under way.
+    alertaErro.onShow = [&] {
+        if (showingsInTheCycle < 0) {
+            agent->OnMenuCommand(TrayCommand::A1);
+            agent->OnMenuCommand(TrayCommand::A1);
+            showingsInTheCycle = prompt.showings;
+        }
+    };
+
+    agent->OnPollTimer();
+
+    EXPECT_EQ(showingsInTheCycle, 0) << "the command ran inside the cycle";
+    EXPECT_EQ(prompt.showings, 1);
+    agent->OnMenuCommand(TrayCommand::A1);
+    EXPECT_EQ(prompt.showings, 2) << "a command chosen outside a cycle waited";
+}
+
 } // namespace

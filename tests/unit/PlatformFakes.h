@@ -160,9 +160,14 @@ public:
     void Show(const std::string& caption, const std::string& text) override {
         shown.push_back({caption, text});
         m_journal.push_back(m_name + " " + caption);
+        if (onShow) {
+            onShow();
+        }
     }
 
     std::vector<Notice> shown;
+    // Runs as the notice is shown, inside the handler that shows it.
+    std::function<void()> onShow;
 
 private:
     Journal& m_journal;

@@ -56,7 +56,7 @@ Win32MainWindow::Win32MainWindow(TParametros& parametros, CnpjPrompt& cnpjPrompt
     m_agent = std::make_unique<Agent>(
         parametros, computerName,
         OperatorSide{boxes, cnpjPrompt, application, m_timer, m_alerta, m_alertaErro},
-        ServicesOf(m_system), std::move(endpoints), std::move(program));
+        ServicesOf(m_system, m_system.Waits()), std::move(endpoints), std::move(program));
     // Without a notification area the agent runs unseen: say so where an administrator looks. It
     // keeps polling and printing, and the icon is added when Explorer announces itself.
     if (!AddTrayIcon()) {

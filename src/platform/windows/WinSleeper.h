@@ -2,10 +2,12 @@
 
 #include "platform/Sleeper.h"
 
-// Really waits, and meanwhile lets the thread's windows answer the messages that other threads
-// and the system send them: a print cycle that waits is not a window that hangs, and the session's
-// end (WM_QUERYENDSESSION) is answered at once. Posted messages (timer ticks, menu commands, input)
-// wait for the message loop, so no other handler runs inside the wait.
+// Waits the whole time asked, and meanwhile runs the thread's message loop, so that a poll cycle
+// that waits is not a window that hangs: the tray icon and its menu answer, notices paint and
+// close, and the session's end (WM_QUERYENDSESSION) is answered at once. A handler that would
+// start work of its own meanwhile (a menu command) must put it off itself. A quit request
+// (WM_QUIT) that comes meanwhile ends the dispatching; it is posted again for the message loop
+// once the wait is over.
 class WinSleeper : public Sleeper {
 public:
     void Sleep(std::chrono::milliseconds duration) override;
