@@ -1,11 +1,14 @@
 #include "ui/TForm2.h"
 
+#include "common/CnpjMask.h"
 #include "common/MessageTexts.h"
 #include "common/SoNumeros.h"
 #include "ui/WidgetLook.h"
 
+#include <QClipboard>
 #include <QFont>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,9 +56,11 @@ TForm2::TForm2(MessageBoxes& messages, QWidget* parent)
     EdtCNPJ->setFrame(false);
     EdtCNPJ->setFont(PixelFont(QStringLiteral("Lucida Sans Unicode"), 20));
     EdtCNPJ->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
-    // Digits only; a blank position shows as a space.
+    // Digits only; a blank position shows as a space. The editing keys follow the CNPJ mask's own
+    // rules (EditEntry), as the Windows dialog's entry does.
     EdtCNPJ->setInputMask(QStringLiteral("00.000.000/0000-00; "));
     EdtCNPJ->setText(QString());
+    EdtCNPJ->installEventFilter(this);
 
     ConnectBtn->setObjectName(QStringLiteral("ConnectBtn"));
     ConnectBtn->setGeometry(137, 154, 199, 40);
@@ -92,6 +97,50 @@ void TForm2::ConnectBtnClick() {
         return;
     }
     m_messages.ShowMessage(texts::kCnpjIncorrect);
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == EdtCNPJ && event->type() == QEvent::KeyPress &&
+        EditEntry(*static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TForm2::EditEntry(const QKeyEvent& key) {
+    CnpjMask mask;
+    mask.SetText(EntryText());
+    const bool selected = EdtCNPJ->hasSelectedText();
+    const auto from =
+        static_cast<std::size_t>(selected ? EdtCNPJ->selectionStart() : EdtCNPJ->cursorPosition());
+    const auto to =
+        static_cast<std::size_t>(selected ? EdtCNPJ->selectionEnd() : EdtCNPJ->cursorPosition());
+    std::size_t caret = from;
+    if (key.matches(QKeySequence::Paste)) {
+        caret = mask.Paste(from, to, QGuiApplication::clipboard()->text().toStdString());
+    } else if (key.matches(QKeySequence::Cut)) {
+        if (from < to) {
+            EdtCNPJ->copy();
+            caret = mask.Delete(from, to);
+        }
+    } else if (key.key() == Qt::Key_Backspace) {
+        caret = mask.Backspace(from, to);
+    } else if (key.key() == Qt::Key_Delete) {
+        caret = mask.Delete(from, to);
+    } else if (!key.text().isEmpty() && key.text().front().isPrint() &&
+               (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ==
+                   0) {
+        std::size_t end = to;
+        for (const char32_t character : key.text().toUcs4()) {
+            caret = mask.Type(caret, end, character);
+            end = caret;
+        }
+    } else {
+        return false; // moving, selecting, copying, Enter, Tab: the edit's own
+    }
+    EdtCNPJ->setText(QString::fromStdString(mask.Text()));
+    EdtCNPJ->setCursorPosition(static_cast<int>(caret));
+    return true;
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {

@@ -40,9 +40,13 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CentreOnScreen();
+    // A key pressed in the entry that edits it (a character typed, Backspace, Delete, a paste or
+    // a cut), done by the CNPJ mask's rules; false for any other key, which the edit handles.
+    bool EditEntry(const QKeyEvent& key);
 
     MessageBoxes& m_messages;
 };

@@ -1,10 +1,12 @@
 #include "ui/TForm2.h"
 
+#include "support/CnpjMaskCases.h"
 #include "support/Patience.h"
 #include "support/QtQuitWatch.h"
 #include "ui/QtMessageBoxes.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QFrame>
 #include <QImage>
@@ -226,6 +228,43 @@ INSTANTIATE_TEST_SUITE_P(
                     TypingCase{"WithPunctuation", "12.345.678/0001-90", "12.345.678/0001-90"},
                     TypingCase{"ExtraDigitsDropped", "1234567800019077", "12.345.678/0001-90"}),
     [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+
+// The entry edits as the CNPJ mask's table says, as the Windows dialog's entry does: each case
+// from its selection, with real key presses (a paste through the clipboard and Ctrl+V).
+TEST(TForm2, EditingFollowsTheSharedMaskTable) {
+    RecordingMessageBoxes messages;
+    TForm2 dialog(messages);
+    QLineEdit& entry = *dialog.EdtCNPJ;
+
+    ShowAndDrive(dialog, [&] {
+        for (const CnpjMaskCase& c : kCnpjMaskCases) {
+            SCOPED_TRACE(c.name);
+            dialog.SetEntryText(c.before);
+            if (c.from == c.to) {
+                entry.setCursorPosition(static_cast<int>(c.from));
+            } else {
+                entry.setSelection(static_cast<int>(c.from), static_cast<int>(c.to - c.from));
+            }
+            switch (c.operation) {
+            case CnpjMaskOperation::Type:
+                QTest::keyClicks(&entry, QString::fromUtf8(c.input));
+                break;
+            case CnpjMaskOperation::Paste:
+                QGuiApplication::clipboard()->setText(QString::fromUtf8(c.input));
+                QTest::keyClick(&entry, Qt::Key_V, Qt::ControlModifier);
+                break;
+            case CnpjMaskOperation::Backspace:
+                QTest::keyClick(&entry, Qt::Key_Backspace);
+                break;
+            case CnpjMaskOperation::Delete:
+                QTest::keyClick(&entry, Qt::Key_Delete);
+                break;
+            }
+            EXPECT_EQ(entry.displayText().toStdString(), c.after);
+            EXPECT_EQ(entry.cursorPosition(), static_cast<int>(c.caret));
+        }
+    });
+}
 
 struct PresetCase {
     const char* name;

@@ -1,9 +1,12 @@
 #include "ui/win32/Win32CnpjDialog.h"
 
 #include "Win32TestDpi.h"
+#include "common/MessageTexts.h"
 #include "platform/windows/Wide.h"
+#include "support/CnpjMaskCases.h"
 #include "support/Patience.h"
 #include "support/PollUntil.h"
+#include "ui/win32/Win32MessageBoxes.h"
 #include "ui/win32/Win32WindowParts.h"
 
 #include <atomic>
@@ -393,6 +396,47 @@ TEST(Win32CnpjDialog, EditingKeysPastesAndSetTextsGoThroughTheMask) {
     EXPECT_FALSE(showing.Ended());
 }
 
+// The entry edits as the CNPJ mask's table says, as the Qt dialog's entry does, each case from its
+// selection; the Windows entry also lets the caret stand on a separator.
+TEST(Win32CnpjDialog, EditingFollowsTheSharedMaskTable) {
+    RecordingMessageBoxes messages;
+    Win32CnpjDialog dialog(messages);
+    const ModalShowing showing(dialog);
+    ASSERT_NE(showing.Dialog(), nullptr);
+    HWND edit = showing.Edit();
+    std::vector<CnpjMaskCase> cases(std::begin(kCnpjMaskCases), std::end(kCnpjMaskCases));
+    cases.insert(cases.end(), std::begin(kCnpjMaskCasesOnASeparator),
+                 std::end(kCnpjMaskCasesOnASeparator));
+    for (const CnpjMaskCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::SetWindowTextW(edit, WideFromUtf8(c.before).c_str());
+        ::SendMessageW(edit, EM_SETSEL, c.from, c.to);
+        switch (c.operation) {
+        case CnpjMaskOperation::Type:
+            showing.Type(c.input);
+            break;
+        case CnpjMaskOperation::Paste:
+            PutOnClipboard(WideFromUtf8(c.input));
+            ::SendMessageW(edit, WM_PASTE, 0, 0);
+            break;
+        case CnpjMaskOperation::Backspace:
+            showing.Type("\b");
+            break;
+        case CnpjMaskOperation::Delete:
+            ::SendMessageW(edit, WM_KEYDOWN, VK_DELETE, 1);
+            break;
+        }
+        DWORD from = 0;
+        DWORD to = 0;
+        ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                       reinterpret_cast<LPARAM>(&to));
+        EXPECT_EQ(showing.EntryShown(), c.after);
+        EXPECT_EQ(from, c.caret);
+        EXPECT_EQ(to, c.caret);
+    }
+    EXPECT_FALSE(showing.Ended());
+}
+
 // --- Focus and look -------------------------------------------------------------------------
 
 TEST(Win32CnpjDialog, EntrarHeadsTheTabOrderAndTabbingInPutsTheCaretOnTheFirstBlank) {
@@ -422,6 +466,59 @@ TEST(Win32CnpjDialog, EntrarHeadsTheTabOrderAndTabbingInPutsTheCaretOnTheFirstBl
         EXPECT_TRUE(showing.WaitUntilEnded());
     }
     EXPECT_TRUE(messages.Messages().empty());
+}
+
+// A box of the agent's, on screen: the standard dialog class, titled with the application title.
+HWND FindAgentBox() {
+    return ::FindWindowW(L"#32770", WideFromUtf8(texts::kApplicationTitle).c_str());
+}
+
+// The first run's order: a box, then the dialog, on one thread.
+class DialogAfterABox : public CnpjPrompt {
+public:
+    explicit DialogAfterABox(Win32CnpjDialog& dialog) : m_dialog(dialog) {}
+    void SetEntryText(const std::string& text) override { m_dialog.SetEntryText(text); }
+    std::string EntryText() const override { return m_dialog.EntryText(); }
+    void ShowModal() override {
+        m_boxes.ShowMessage(texts::kCnpjNotConfiguredAsk);
+        m_dialog.ShowModal();
+    }
+
+private:
+    Win32CnpjDialog& m_dialog;
+    Win32MessageBoxes m_boxes;
+};
+
+// After the first run's box is closed, the dialog comes to the foreground with the keyboard on
+// "Entrar", so that the operator's keys reach it; "CNPJ incorreto!" then belongs to the dialog,
+// which takes no input until the box is closed.
+TEST(Win32CnpjDialog, TakesTheForegroundAfterABoxAndOwnsItsOwnBox) {
+    Win32MessageBoxes boxes;
+    Win32CnpjDialog dialog(boxes);
+    DialogAfterABox firstRun(dialog);
+    std::thread answer([] {
+        HWND box = nullptr;
+        if (PollUntil([&] { return (box = FindAgentBox()) != nullptr; })) {
+            ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+    });
+    const ModalShowing showing(firstRun);
+    answer.join();
+    ASSERT_NE(showing.Dialog(), nullptr);
+
+    EXPECT_TRUE(PollUntil([&] { return ::GetForegroundWindow() == showing.Dialog(); }))
+        << "the dialog is not in the foreground";
+    EXPECT_TRUE(PollUntil([&] { return showing.Focus() == showing.Entrar(); }));
+
+    ::PostMessageW(showing.Entrar(), BM_CLICK, 0, 0);
+    HWND box = nullptr;
+    ASSERT_TRUE(PollUntil([&] { return (box = FindAgentBox()) != nullptr; }));
+    EXPECT_EQ(::GetWindow(box, GW_OWNER), showing.Dialog());
+    EXPECT_FALSE(::IsWindowEnabled(showing.Dialog())) << "the dialog took input under its box";
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(PollUntil([&] { return FindAgentBox() == nullptr; }));
+    EXPECT_TRUE(PollUntil([&] { return ::IsWindowEnabled(showing.Dialog()) != FALSE; }));
+    EXPECT_FALSE(showing.Ended());
 }
 
 RECT ClientRectOf(HWND child) {

@@ -115,4 +115,61 @@ TEST(Win32MessageBoxes, ModalBoxTitledWithTheApplicationTitleWithOrWithoutTheErr
     }
 }
 
+// A box belongs to the window it answers: the innermost owner its thread set, which takes no input
+// while the box is open; once that owner's scope ends, the one before it; with none, it stands
+// alone.
+TEST(Win32MessageBoxes, ABoxBelongsToTheInnermostOwnerWhichTakesNoInputMeanwhile) {
+    // The agent's hidden main window, and a dialog of its on screen.
+    HWND hidden = CreateWindowExW(0, L"STATIC", L"principal", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND shown = CreateWindowExW(0, L"STATIC", L"diálogo", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_NE(shown, nullptr);
+    struct Seen {
+        bool found = false;
+        HWND owner = nullptr;
+        bool ownerEnabled = true;
+    };
+    // Shows a box and notes, from another thread, whose it is.
+    const auto showAndSee = [](Win32MessageBoxes& boxes) {
+        Seen seen;
+        const DWORD uiThread = GetCurrentThreadId();
+        std::thread watcher([uiThread, &seen] {
+            HWND box = nullptr;
+            if (!PollUntil([&] { return (box = FindDialogOf(uiThread)) != nullptr; })) {
+                return;
+            }
+            seen.found = true;
+            seen.owner = GetWindow(box, GW_OWNER);
+            seen.ownerEnabled = seen.owner != nullptr && IsWindowEnabled(seen.owner) != FALSE;
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+        boxes.ShowMessage(texts::kCnpjIncorrect);
+        watcher.join();
+        return seen;
+    };
+    Win32MessageBoxes boxes;
+    EXPECT_EQ(Win32MessageBoxes::CurrentOwner(), nullptr);
+    {
+        const BoxOwnerScope main(hidden);
+        {
+            const BoxOwnerScope dialog(shown);
+            EXPECT_EQ(Win32MessageBoxes::CurrentOwner(), shown);
+            const Seen seen = showAndSee(boxes);
+            ASSERT_TRUE(seen.found);
+            EXPECT_EQ(seen.owner, shown);
+            EXPECT_FALSE(seen.ownerEnabled) << "the dialog took input under its box";
+            EXPECT_TRUE(IsWindowEnabled(shown)) << "the dialog stayed disabled after its box";
+        }
+        EXPECT_EQ(Win32MessageBoxes::CurrentOwner(), hidden);
+        const Seen seen = showAndSee(boxes);
+        ASSERT_TRUE(seen.found);
+        EXPECT_EQ(seen.owner, hidden);
+    }
+    EXPECT_EQ(Win32MessageBoxes::CurrentOwner(), nullptr);
+    DestroyWindow(shown);
+    DestroyWindow(hidden);
+}
+
 } // namespace

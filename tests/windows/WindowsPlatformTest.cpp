@@ -7,6 +7,7 @@
 #include "common/WindowsArgument.h"
 #include "platform/ComputerLock.h"
 #include "platform/windows/CoCreateGuidGenerator.h"
+#include "platform/windows/ComApartment.h"
 #include "platform/windows/ShellProgramLauncher.h"
 #include "platform/windows/StartupShortcut.h"
 #include "platform/windows/ToolhelpProcessTable.h"
@@ -26,7 +27,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which they need.
+#include <objbase.h>
 #include <shellapi.h>
 
 namespace {
@@ -173,6 +175,25 @@ TEST(ToolhelpProcessTableTest, FinalizarProcessoEndsAcrobatInAnyCaseAndNotTheRea
 
 TEST(WinWindowCloserTest, NoWindowWithTheTitleIsReported) {
     EXPECT_FALSE(WinWindowCloser().RequestClose("Nenhuma janela tem este título ç"));
+}
+
+// COM in a single-threaded apartment while the object lives, as the shell's verbs need; one
+// inside it leaves COM as it was.
+TEST(ComApartmentTest, RunsASingleThreadedApartmentForItsLifetime) {
+    std::thread([] {
+        APTTYPE type{};
+        APTTYPEQUALIFIER qualifier{};
+        {
+            const ComApartment com;
+            EXPECT_TRUE(com.Started());
+            ASSERT_EQ(CoGetApartmentType(&type, &qualifier), S_OK);
+            // The process's first one is its main single-threaded apartment.
+            EXPECT_TRUE(type == APTTYPE_STA || type == APTTYPE_MAINSTA) << type;
+            { const ComApartment inner; }
+            EXPECT_EQ(CoGetApartmentType(&type, &qualifier), S_OK) << "the inner one ended COM";
+        }
+        EXPECT_EQ(CoGetApartmentType(&type, &qualifier), CO_E_NOTINITIALIZED);
+    }).join();
 }
 
 // The arguments a Windows program is given, read as SumatraPDF reads its own (CommandLineToArgvW),

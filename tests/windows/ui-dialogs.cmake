@@ -1,7 +1,6 @@
-# Tests of the Win32 CNPJ dialog and connection-lost dialog. The mask's own cases need no screen;
+# Tests of the Win32 CNPJ dialog and connection-lost dialog (the mask's own cases are unit tests):
 # the dialogs are shown on a private Xvfb display, each test in a Wine of its own.
 add_executable(windows_ui_dialogs_tests
-    ${CMAKE_CURRENT_LIST_DIR}/CnpjMaskTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32CnpjDialogTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32ConnectionLostDialogTest.cpp
     ${agent_manifest_rc})

@@ -53,6 +53,7 @@ Win32MainWindow::Win32MainWindow(TParametros& parametros, CnpjPrompt& cnpjPrompt
     if (!m_window) {
         throw std::runtime_error("the main window cannot be created");
     }
+    m_boxOwner.emplace(m_window.get());
     m_agent = std::make_unique<Agent>(
         parametros, computerName,
         OperatorSide{boxes, cnpjPrompt, application, m_timer, m_alerta, m_alertaErro},

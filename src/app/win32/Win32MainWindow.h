@@ -8,6 +8,7 @@
 #include "common/TParametros.h"
 #include "platform/ComputerName.h"
 #include "platform/SystemServices.h"
+#include "ui/win32/Win32MessageBoxes.h"
 #include "ui/win32/Win32NoticeColumn.h"
 #include "ui/win32/Win32NoticeHandles.h"
 #include "ui/win32/Win32NoticeManager.h"
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <windows.h>
 
 // The agent's main window under Win32. It is never shown: it owns the tray icon with its popup
@@ -59,6 +61,8 @@ private:
 
     ApplicationControl& m_application;
     UniqueWindow m_window;
+    // The agent's boxes belong to this hidden window, unless a dialog of its shows them.
+    std::optional<BoxOwnerScope> m_boxOwner;
     UINT m_taskbarCreated;
     bool m_trayIconShown = false;
     Win32NoticeColumn m_noticeColumn;

@@ -3,6 +3,7 @@
 #include "app/OneAgentPerComputer.h"
 #include "app/win32/Win32ApplicationControl.h"
 #include "app/win32/Win32MainWindow.h"
+#include "platform/windows/ComApartment.h"
 #include "platform/windows/RunningProgram.h"
 #include "platform/windows/WinComputerName.h"
 #include "ui/win32/Win32CnpjDialog.h"
@@ -14,6 +15,9 @@
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // The shell's verbs (a PDF program's "print" may be a shell extension) and its link object
+    // need COM on this, the user interface's, thread.
+    const ComApartment com;
     Win32MessageBoxes boxes;
     // One agent per computer, across sessions: a second one says so and ends before it reads
     // anything.

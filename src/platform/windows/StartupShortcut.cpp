@@ -1,6 +1,7 @@
 #include "platform/windows/StartupShortcut.h"
 
 #include "common/Utf8Path.h"
+#include "platform/windows/ComApartment.h"
 #include "platform/windows/Wide.h"
 
 #include <stdexcept>
@@ -12,22 +13,6 @@
 #include <shobjidl.h>
 
 namespace {
-
-// COM for this thread while the scope lasts (already started is fine too).
-class ComScope {
-public:
-    ComScope() : m_started(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-    ~ComScope() {
-        if (m_started) {
-            CoUninitialize();
-        }
-    }
-
-private:
-    bool m_started;
-};
 
 // Releases a COM interface at the end of the scope.
 template <typename Interface> class ComPtr {
@@ -70,7 +55,7 @@ public:
     void Check(HRESULT result) const { ::Check(result, m_failure); }
 
 private:
-    ComScope m_com; // first in, last out: COM outlives the interfaces
+    ComApartment m_com; // first in, last out: COM outlives the interfaces
     std::string m_failure;
     ComPtr<IShellLinkW> m_link;
     ComPtr<IPersistFile> m_file;

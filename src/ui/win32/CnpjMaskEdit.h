@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/win32/CnpjMask.h"
+#include "common/CnpjMask.h"
 
 #include <cstddef>
 #include <utility>

@@ -31,6 +31,7 @@ constexpr COLORREF kButtonColour = RGB(0x00, 0x72, 0xC6);
 constexpr COLORREF kButtonPressedColour = RGB(0x80, 0xB6, 0xEC);
 constexpr COLORREF kButtonDisabledColour = RGB(0xB6, 0xB6, 0xB6);
 constexpr UINT_PTR kHandCursorSubclassId = 0xC4B2;
+constexpr UINT kTakeForegroundMessage = WM_APP + 1;
 
 struct GdiObjectDeleter {
     void operator()(HGDIOBJ object) const { ::DeleteObject(object); }
@@ -104,13 +105,17 @@ std::string Win32CnpjDialog::EntryText() const {
 }
 
 void Win32CnpjDialog::ShowModal() {
-    // A resizable tool window whose only title-bar button is the close box.
-    const std::vector<DWORD> dialogTemplate =
-        DialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME,
-                       WS_EX_TOOLWINDOW, WideFromUtf8("Informe o CNPJ"));
+    // A resizable tool window whose only title-bar button is the close box. It has a taskbar
+    // button all the same: the first run's dialog is the one thing of the agent's on screen, and
+    // window managers that give no focus to a new window without one (Wine's under openbox)
+    // would leave the operator's keys going elsewhere.
+    const std::vector<DWORD> dialogTemplate = DialogTemplate(
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_SETFOREGROUND,
+        WS_EX_TOOLWINDOW | WS_EX_APPWINDOW, WideFromUtf8("Informe o CNPJ"));
     ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr),
                               reinterpret_cast<const DLGTEMPLATE*>(dialogTemplate.data()), nullptr,
                               &Win32CnpjDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+    m_boxOwner.reset();
     m_entry.reset();
 }
 
@@ -128,9 +133,17 @@ INT_PTR CALLBACK Win32CnpjDialog::DialogProc(HWND window, UINT message, WPARAM w
     case WM_INITDIALOG:
         self->CreateControls(window);
         SizeAndCentre(window, self->m_dpi);
-        // "Entrar" heads the tab order and has the focus when the dialog shows.
+        self->m_boxOwner.emplace(window);
+        // "Entrar" heads the tab order and has the focus when the dialog shows; the dialog takes
+        // the foreground once it is on screen.
         ::SetFocus(::GetDlgItem(window, kConnectBtnId));
+        ::PostMessageW(window, kTakeForegroundMessage, 0, 0);
         return FALSE;
+    case kTakeForegroundMessage:
+        // The operator's keys must reach it: the agent has no other window on screen to give it
+        // the foreground (a first-run box has just closed, or the tray menu).
+        ::SetForegroundWindow(window);
+        return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == kConnectBtnId) {
             self->ConnectBtnClick(window);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "common/CnpjMask.h"
 #include "common/CnpjPrompt.h"
 #include "common/MessageBoxes.h"
-#include "ui/win32/CnpjMask.h"
+#include "ui/win32/Win32MessageBoxes.h"
 #include "ui/win32/Win32NoticeHandles.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <windows.h>
@@ -14,8 +16,10 @@ class CnpjMaskEdit;
 
 // "Informe o CNPJ", native: a modal tool window with the masked CNPJ entry inside a rounded panel
 // and an "Entrar" button that accepts only a complete CNPJ. The close box ends the showing without
-// any check; Escape does nothing (a stray key on the first run would end the agent). The window
-// exists only while shown; the entry's text lives here and so carries over to the next showing.
+// any check; Escape does nothing (a stray key on the first run would end the agent). Each showing
+// comes to the foreground with the keyboard focus on "Entrar", and the boxes shown meanwhile
+// belong to it. The window exists only while shown; the entry's text lives here and so carries
+// over to the next showing.
 class Win32CnpjDialog : public CnpjPrompt {
 public:
     // The controls' ids. "Entrar" is IDOK, so Enter anywhere in the dialog presses it.
@@ -53,4 +57,6 @@ private:
     UniqueFont m_buttonFont;
     // The entry's subclass, for the current showing only.
     std::unique_ptr<CnpjMaskEdit> m_entry;
+    // The boxes shown during a showing ("CNPJ incorreto!") are the dialog's.
+    std::optional<BoxOwnerScope> m_boxOwner;
 };

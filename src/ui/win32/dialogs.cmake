@@ -1,6 +1,5 @@
 # The CNPJ dialog and the connection-lost dialog (Win32).
 add_library(agent_win32_dialogs STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/CnpjMask.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CnpjMaskEdit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32CnpjDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32ConnectionLostDialog.cpp)

@@ -1,4 +1,4 @@
-#include "ui/win32/CnpjMask.h"
+#include "common/CnpjMask.h"
 
 #include <algorithm>
 
@@ -49,7 +49,11 @@ std::size_t CnpjMask::Type(std::size_t from, std::size_t to, char32_t character)
         return from;
     }
     Blank(from, to);
-    const std::size_t position = DigitPositionFrom(from);
+    std::size_t position = DigitPositionFrom(from);
+    if (position == kLength) {
+        // After the text (End, or a click past it): the digit goes after the last one typed.
+        position = DigitPositionFrom(AfterLastDigit());
+    }
     if (position == kLength) {
         return kLength;
     }
@@ -97,6 +101,15 @@ std::size_t CnpjMask::Delete(std::size_t from, std::size_t to) {
     }
     m_text[position] = ' ';
     return position + 1;
+}
+
+std::size_t CnpjMask::AfterLastDigit() const {
+    for (std::size_t position = kLength; position > 0; --position) {
+        if (IsDigitPosition(position - 1) && m_text[position - 1] != ' ') {
+            return position;
+        }
+    }
+    return 0;
 }
 
 std::size_t CnpjMask::FirstBlank() const {

@@ -24,7 +24,9 @@ public:
 
     // One typed character. A digit goes into the first digit position at or after the caret
     // (the selection is blanked first) and the caret moves to the next digit position; a space
-    // blanks that position the same way. Anything else changes nothing, selection included.
+    // blanks that position the same way. A caret after the text (End, or a click past it) stands
+    // after the last digit typed, so the character goes into the next free position. Anything
+    // else changes nothing, selection included.
     std::size_t Type(std::size_t from, std::size_t to, char32_t character);
 
     // Pasted text, typed character by character from the selection on (the selection is
@@ -41,6 +43,8 @@ public:
 
     // Where the caret goes when the entry takes the focus: the first blank position, or the end.
     std::size_t FirstBlank() const;
+    // The position after the last digit typed, or 0 when none is.
+    std::size_t AfterLastDigit() const;
 
     static bool IsDigitPosition(std::size_t position);
 
