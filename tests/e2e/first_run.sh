@@ -50,19 +50,18 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 window_id() { "$x11_tool" find "$1" 2>/dev/null | head -n 1; }
 has_window() { [[ -n "$(window_id "$1")" ]]; }
 no_window() { ! has_window "$1"; }
-# --sync waits for the focus without a limit of its own; a window that vanished must not hang us.
-focus() { [[ -n "$1" ]] && timeout "$patience" xdotool windowfocus --sync "$1"; }
-# press_in TITLE KEYS...: focuses the window with that exact title and types real key strokes.
+# press_in TITLE KEYS...: real key strokes into the window with that exact title, once it has
+# taken the keyboard focus by itself.
 press_in() {
     local id
     id=$(window_id "$1"); shift
-    focus "$id" && xdotool key --delay 30 "$@"
+    [[ -n "$id" ]] && press_when_active "$id" "$@"
 }
 # type_in TITLE TEXT: the button "Entrar" has the focus first, so Tab leads to the entry.
 type_in() {
     local id
     id=$(window_id "$1")
-    focus "$id" && xdotool key Tab && xdotool type --delay 30 "$2"
+    [[ -n "$id" ]] && press_when_active "$id" Tab && xdotool type --delay 30 "$2"
 }
 exit_status() { wait "$agent_pid"; echo $?; }
 

@@ -11,7 +11,7 @@ agent=$(realpath "$1")
 x11_tool=$(realpath "$2")
 job_attribute=$(realpath "$3")
 source "$(dirname "$0")/common.sh"
-require_tools Xvfb xdotool trayer mariadb
+require_tools Xvfb xdotool xwininfo trayer mariadb
 require_services
 
 no_tray_area="Área de notificação indisponível"
@@ -145,16 +145,39 @@ republished() {
 until_true "$patience" republished || fail "the agent started after a crash did not publish its printers"
 grep -qF "$already_running" "$work_root/restarted.log" && fail "the crashed agent's lock was still held"
 until_true "$patience" find_icon || fail "the tray icon of the agent started after a crash did not appear"
-# Right button on the icon opens the menu; Up from its top reaches its last item, "Fechar API".
+echo "== during a cycle of six jobs the tray menu opens; Fechar API chosen there ends the agent after it"
+# In one statement, so that one cycle takes them all: a second or more each.
+rows=()
+for n in $(seq 6); do
+    rows+=("('{E2E$(printf '%05d' $$)-0000-0000-0000-00000000000$n}', '$cnpj', '$computer', 'Impressora_A', '%PDF-1.4 $n', 'S')")
+done
+sql "INSERT INTO impressoes_remotas (GUID, CNPJ, COMPUTADOR, IMPRESSORA, ARQUIVO, IMPRIMIR)
+     VALUES $(IFS=,; echo "${rows[*]}")"
+pending() { sql "SELECT COUNT(*) FROM impressoes_remotas WHERE CNPJ='$cnpj' AND IMPRIMIR='S'"; }
+until_true "$patience" eval '(($(pending) < 6))' || fail "the cycle did not begin"
+# Right button on the icon opens the menu: besides the icon, the agent's one window that no window
+# manager places (the notices of the jobs printed so far are managed). Up from its top reaches its
+# last item, "Fechar API".
 xdotool mousemove --window "$icon" 8 8 click 3
-menu_open() { [[ $(xdotool search --onlyvisible --pid "$agent_pid" 2>/dev/null | wc -l) -ge 2 ]]; }
+menu_open() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$agent_pid" 2>/dev/null); do
+        [[ "$id" != "$icon" ]] && xwininfo -id "$id" 2>/dev/null |
+            grep -q 'Override Redirect State: yes' && return 0
+    done
+    return 1
+}
 until_true "$patience" menu_open || fail "the tray menu did not open"
+left=$(pending)
+echo "the tray menu opened with $left job(s) of the cycle left"
+((left > 0)) || fail "the tray menu opened only after the cycle"
 [[ -n "${AGENT_E2E_SCREENSHOT:-}" ]] && import -window root "$AGENT_E2E_SCREENSHOT"
 xdotool key --delay 50 Up Return
 until_true "$patience" exited || fail "Fechar API did not end the agent"
 [[ $(exit_status) == 0 ]] || fail "exit status after Fechar API was not 0"
 agent_pid=""
 [[ -z "$(printers_of_agent)" ]] || fail "Fechar API left the printer rows: $(printers_of_agent)"
+(($(pending) == 0)) || fail "Fechar API cut the cycle short: $(pending) job(s) left"
 
 if ((failures > 0)); then
     for log in "$work_root"/*.log; do echo "--- $log"; cat "$log"; done

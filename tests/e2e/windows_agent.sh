@@ -6,23 +6,31 @@
 #   1. first run in an empty working folder with an accented name: the prompt, the CNPJ dialog
 #      typed into, the confirmation, App.ini written with CRLF line ends;
 #   2. the printers of Wine's spooler published under that CNPJ and the computer's name;
-#   3. a job printed through a stand-in SumatraPDF.exe that records its command line: the spool
-#      file byte for byte the job's document, the row marked printed;
+#   3. two jobs for two printers printed through a stand-in SumatraPDF.exe that records its
+#      command line and, as a viewer that starts slowly, prints 1.5 s later through Wine's spooler
+#      on the printer it was told: each job comes out of its own printer, the spool files byte for
+#      byte the jobs' documents, the rows marked printed; a second agent started meanwhile says
+#      that one runs already and ends, touching nothing;
 #   4. two jobs for printers that are not installed stay pending, two error notices stacked in the
-#      bottom-left corner, the log line in the ANSI code page (CP1252);
-#   5. the tray icon's menu, opened with the right button and walked with the arrow keys:
+#      bottom-left corner, the log line in the ANSI code page (CP1252); then, during a cycle of ten
+#      jobs, a notice closes by its close button and the tray menu opens;
+#   5. the tray icon's menu, opened with the right button, each item clicked where it shows:
 #      "Alterar CNPJ" (App.ini rewritten, printers registered under the new CNPJ), "Limpar fila de
 #      impressão" (the company's jobs gone, the other company's kept), "Criar atalho para iniciar
 #      automáticamente" (the shell link in the Startup folder, read back through the shell's link
 #      object: target and working folder), and "Fechar API" (this computer's printer rows removed,
 #      exit status 0);
-#   6. started again, log-off during a cycle of ten jobs: the stand-in SumatraPDF.exe asks the
-#      agent's window WM_QUERYENDSESSION as Windows does; the agent holds the session's end off
-#      until the job in hand is marked, begins no other, and ends by itself with status 0.
+#   6. started again after an agent that was killed (nothing of it keeps this one from starting),
+#      the print action (ADOBE=S) through the shell's "printto" verb of a PDF program registered
+#      for it (the stand-in again): the job comes out of its own printer;
+#   7. log-off during a cycle of ten jobs: the stand-in SumatraPDF.exe asks the agent's window
+#      WM_QUERYENDSESSION as Windows does; the agent holds the session's end off until the job in
+#      hand is marked, begins no other, and ends by itself with status 0.
+# Keys go only to a window that has taken the keyboard focus by itself: the test never moves it.
 # With AGENT_E2E_SCREENSHOTS=DIR (and ImageMagick's import) it saves PNGs of the CNPJ dialogs, the
 # stacked notices and the open tray menu there.
 # Usage: windows_agent.sh <servidor-impressao.exe> <recording SumatraPDF stand-in .exe>
-#                         <E2eShortcutReader.exe>
+#                         <E2eShortcutReader.exe> <E2eMenuItem.exe>
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
@@ -37,6 +45,7 @@ require_services
 agent_program=$(realpath "$1")
 sumatra_stand_in=$(realpath "$2")
 shortcut_reader=$(realpath "$3")
+menu_item=$(realpath "$4")
 
 title='Servidor de impressão remota'
 dialog='Informe o CNPJ'
@@ -156,14 +165,13 @@ agent_windows() {
 window_id() { agent_windows "$1" | head -n 1; }
 has_window() { [[ -n "$(window_id "$1")" ]]; }
 no_window() { ! has_window "$1"; }
-# --sync waits for the focus without a limit of its own; a window that vanished must not hang us.
-focus() { [[ -n "$1" ]] && timeout "$patience" xdotool windowfocus --sync "$1"; }
-# press_in TITLE KEYS...: real key strokes into the window with that title.
+# press_in TITLE KEYS...: real key strokes into the window with that title, once it has the
+# keyboard focus.
 press_in() {
     local id
     id=$(window_id "$1")
     shift
-    focus "$id" && xdotool key --delay 30 "$@"
+    [[ -n "$id" ]] && press_when_active "$id" "$@"
 }
 # type_cnpj DIGITS: "Entrar" has the focus first, so Tab leads to the entry; Ctrl+A selects what
 # it holds, and the first digit typed replaces it.
@@ -227,15 +235,18 @@ open_menu() {
     fail "the tray menu did not open"
     return 1
 }
-# choose WHAT KEYS...: opens the menu and picks an item with the arrow keys and Enter. The menu
-# starts with no item selected: Down goes to the first item, Up to the last; separators are
-# passed over.
+# choose ITEM: opens the menu and clicks the item with that caption, where the menu shows it.
+# Under Wine the menu of a tray icon takes no keys (its owner, the agent's main window, is hidden
+# and so never has the X server's keyboard focus), so the mouse picks it, as an operator may.
 choose() {
-    local what=$1
-    shift
+    local item=$1 dx dy left top
     open_menu || return 1
     [[ -n "${menu_shot:-}" ]] && { screenshot "$menu_shot"; menu_shot=""; }
-    focus "$menu" && xdotool key --delay 50 "$@" Return || { fail "$what: the menu took no keys"; return 1; }
+    read -r dx dy < <(wine "$menu_item" "$item" 2>"$work_root/menu-item.err" | tr -d '\r') ||
+        { fail "$item: $(tr -d '\r' <"$work_root/menu-item.err")"; return 1; }
+    read -r left top < <(xwininfo -id "$menu" 2>/dev/null |
+        awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+    xdotool mousemove $((left + dx)) $((top + dy)) click 1
 }
 
 # --- the database ------------------------------------------------------------------------------
@@ -271,6 +282,8 @@ work_win=$(winepath -w "$work" 2>/dev/null)
 [[ "$work_win" == ?:\\* ]] || fatal "Wine gave no Windows path for $work: '$work_win'"
 
 echo "== 1. first run in $work_win: the prompt, the CNPJ dialog, the confirmation"
+# The stand-in prints 1.5 s after it starts, once the next job has changed the default printer.
+export AGENT_SUMATRA_PRINT_AFTER_MS=1500
 (cd "$work" && exec wine "$work/servidor-impressao.exe") >"$work_root/agent.log" 2>&1 &
 agent_pid=$!
 dismiss_box "the first-run prompt" || fatal "no first-run prompt"
@@ -295,30 +308,68 @@ computer=$(sql "SELECT DISTINCT COMPUTADOR FROM impressoras_remotas WHERE CNPJ='
 echo "computer: $computer; printers: $(printers_of "$cnpj" "$computer")"
 until_true "$patience" find_icon || fail "the tray icon was not docked in the tray host"
 
-echo "== 3. a job printed through SumatraPDF.exe (the stand-in)"
-guid=$(new_guid)
-document="$work_root/documento.pdf"
-# Line ends, a Ctrl+Z and arbitrary bytes: a spool file written in text mode would differ.
-{ printf '%%PDF-1.4\r\n%%%s\n' "$guid"; head -c 65536 /dev/urandom; printf '\r\n\x1a\n%%%%EOF\n'; } >"$document"
-# The statement goes through standard input: the document is too large for a command line.
+echo "== 3. two jobs for two printers through SumatraPDF.exe (the stand-in): each on its own"
+# In the query's order (their GUIDs'): the first for Impressora_B, the second for Impressora_A.
+mapfile -t guids < <(printf '%s\n' "$(new_guid)" "$(new_guid)" | sort)
+printers=(Impressora_B Impressora_A)
+documents=()
+for i in 0 1; do
+    documents+=("$work_root/documento-$i.pdf")
+    # Line ends, a Ctrl+Z and arbitrary bytes: a spool file written in text mode would differ.
+    { printf '%%PDF-1.4\r\n%%%s\n' "${guids[$i]}"; head -c 65536 /dev/urandom
+      printf '\r\n\x1a\n%%%%EOF\n'; } >"${documents[$i]}"
+done
+# The statement goes through standard input: the documents are too large for a command line.
 printf "INSERT INTO impressoes_remotas (GUID, CNPJ, COMPUTADOR, IMPRESSORA, ARQUIVO, IMPRIMIR)
-        VALUES ('%s', '%s', '%s', 'Impressora_A', FROM_BASE64('%s'), 'S');" \
-    "$guid" "$cnpj" "$computer" "$(base64 -w0 "$document")" |
+        VALUES ('%s', '%s', '%s', '%s', FROM_BASE64('%s'), 'S'), ('%s', '%s', '%s', '%s', FROM_BASE64('%s'), 'S');" \
+    "${guids[0]}" "$cnpj" "$computer" "${printers[0]}" "$(base64 -w0 "${documents[0]}")" \
+    "${guids[1]}" "$cnpj" "$computer" "${printers[1]}" "$(base64 -w0 "${documents[1]}")" |
     mariadb --no-defaults --socket="$root/dev/run/mariadb/mariadb.sock" --user=root impressao_remota
-printed() { [[ "$(job_state "$guid")" == "N/1" ]]; }
+printed() { [[ "$(job_state "${guids[0]}")" == "N/1" && "$(job_state "${guids[1]}")" == "N/1" ]]; }
 until_true "$patience" printed ||
-    fail "the job was not marked printed ($(job_state "$guid")): $(cat "$work/LOG/AppErro.txt" 2>/dev/null)"
-until_true "$patience" eval '(($(records) >= 1))' || fail "SumatraPDF.exe was not started"
-spool="$work_win\\PDF\\$guid.pdf"
-parameters="-print-to \"Impressora_A\" -print-settings \"noscale\" \"$spool\""
-command_line=$(sed -n 's/^command-line: //p' "$record" 2>/dev/null | head -n 1)
+    fail "the jobs were not marked printed: $(cat "$work/LOG/AppErro.txt" 2>/dev/null)"
+until_true "$patience" eval '(($(grep -c "^printed: " "$record" 2>/dev/null) >= 2))' ||
+    fail "the stand-in did not print both jobs: $(grep '^print' "$record" 2>/dev/null)"
+for i in 0 1; do
+    spool="$work_win\\PDF\\${guids[$i]}.pdf"
+    parameters="-print-to \"${printers[$i]}\" -print-settings \"noscale\" \"$spool\""
+    command_line=$(sed -n 's/^command-line: //p' "$record" 2>/dev/null | sed -n "$((i + 1))p")
+    echo "SumatraPDF.exe's command line: $command_line"
+    # The shell starts the program of the working folder, quoted, followed by the parameter line.
+    [[ "$command_line" == "\"$work_win\\SumatraPDF.exe\" $parameters" ]] ||
+        fail "SumatraPDF.exe was not started from the working folder with $parameters"
+    # Wine resets the default printer in each new process, so the default the stand-in read
+    # says nothing here; the printer it printed on is the one it was told.
+    grep -q "^printed: ${guids[$i]}\.pdf told=${printers[$i]} .* on=${printers[$i]}\$" "$record" ||
+        fail "the job for ${printers[$i]} was not printed on it: $(grep "${guids[$i]}" "$record")"
+    cmp -s "${documents[$i]}" "$work/PDF/${guids[$i]}.pdf" ||
+        fail "the spool file of the job for ${printers[$i]} is not its document"
+    until_true "$patience" cmp -s "${documents[$i]}" "$root/dev/run/cups/out/${printers[$i]}.pdf" ||
+        fail "the job for ${printers[$i]} did not come out of it"
+done
 started_in=$(sed -n 's/^folder: //p' "$record" 2>/dev/null | head -n 1)
-echo "SumatraPDF.exe's command line: $command_line"
-# The shell starts the program of the working folder, quoted, followed by the parameter line.
-[[ "$command_line" == "\"$work_win\\SumatraPDF.exe\" $parameters" ]] ||
-    fail "SumatraPDF.exe was not started from the working folder with $parameters"
 [[ "$started_in" == "$work_win" ]] || fail "SumatraPDF.exe ran in '$started_in', not the agent's folder"
-cmp -s "$document" "$work/PDF/$guid.pdf" || fail "the spool file is not the job's document"
+records_so_far=$(records)
+
+echo "== 3. a second agent on this computer says that one runs already, and ends touching nothing"
+second="$work_root/segundo"
+mkdir -p "$second"
+published_rows=$(sql "SELECT GUID FROM impressoras_remotas WHERE CNPJ='$cnpj' ORDER BY GUID" | paste -sd, -)
+(cd "$second" && exec wine "$work/servidor-impressao.exe") >"$work_root/second.log" 2>&1 &
+second_pid=$!
+second_box() { search_windows --all --onlyvisible --pid "$second_pid" --name "^$title\$" | head -n 1; }
+until_true "$patience" eval '[[ -n "$(second_box)" ]]' || fail "the second agent showed no box"
+box=$(second_box)
+[[ -n "$box" ]] && { press_when_active "$box" Return || fail "the second agent's box did not take the keyboard"; }
+until_true "$patience" eval '! kill -0 "$second_pid" 2>/dev/null' || fail "the second agent did not end"
+wait "$second_pid"
+[[ $? == 0 ]] || fail "the second agent's exit status was not 0"
+[[ -z "$(ls -A "$second")" ]] || fail "the second agent wrote into its folder: $(ls -A "$second")"
+[[ "$(sql "SELECT GUID FROM impressoras_remotas WHERE CNPJ='$cnpj' ORDER BY GUID" | paste -sd, -)" == "$published_rows" ]] ||
+    fail "the second agent touched the printer rows"
+grep -qF "O servidor de impressão já está em execução neste computador." "$work_root/second.log" ||
+    fail "the second agent did not say that the computer's agent runs already: $(cat "$work_root/second.log")"
+exited && fatal "the first agent ended"
 
 echo "== 4. two jobs for printers that are not installed: pending, two error notices, the log"
 missing_guids=("$(new_guid)" "$(new_guid)")
@@ -364,15 +415,60 @@ for missing in "${missing_guids[@]}"; do
     [[ "$(job_state "$missing")" == "S/0" ]] || fail "the job $missing is not pending: $(job_state "$missing")"
     [[ -e "$work/PDF/$missing.pdf" ]] && fail "a spool file was written for the job $missing"
 done
-(($(records) == 1)) || fail "SumatraPDF.exe was started for a job whose printer is not installed"
+(($(records) == records_so_far)) || fail "SumatraPDF.exe was started for a job whose printer is not installed"
 # The server side withdraws them: their retries would go on showing notices over the menu.
+sql "UPDATE impressoes_remotas SET IMPRIMIR='N' WHERE CNPJ='$cnpj' AND IMPRESSORA LIKE 'Impressora_Ausente_%'"
+until_true "$patience" eval '[[ -z "$(agent_windows "$error_notice")" ]]' ||
+    fail "the error notices did not close by themselves"
+
+echo "== 4. during a cycle of ten jobs the windows answer: a notice closes by its button, the menu opens"
+# In the query's order: first a job for a printer that is not installed (an error notice, 4 s),
+# then nine that print, a second or more each.
+mapfile -t cycle_guids < <(for n in $(seq 10); do new_guid; done | sort)
+for n in "${!cycle_guids[@]}"; do
+    printer=Impressora_A
+    ((n == 0)) && printer=Impressora_Ausente_3
+    sql "INSERT INTO impressoes_remotas (GUID, CNPJ, COMPUTADOR, IMPRESSORA, ARQUIVO, IMPRIMIR)
+         VALUES ('${cycle_guids[$n]}', '$cnpj', '$computer', '$printer', '%PDF-1.4 $n', 'S')"
+done
+pending_of_cycle() {
+    sql "SELECT COUNT(*) FROM impressoes_remotas WHERE CNPJ='$cnpj' AND IMPRIMIR='S' AND
+         IMPRESSORA='Impressora_A'"
+}
+notice=""
+find_notice() { notice=$(agent_windows "$error_notice" | head -n 1); [[ -n "$notice" ]]; }
+if until_true "$patience" find_notice; then
+    # The close button sits at the top right of the notice.
+    width=$(xwininfo -id "$notice" 2>/dev/null | awk '/Width:/{print $2}')
+    clicked=$SECONDS
+    xdotool mousemove --window "$notice" $((width - 15)) 14 click 1
+    notice_gone() { ! xwininfo -id "$notice" 2>/dev/null | grep -q 'IsViewable'; }
+    until_true "$patience" notice_gone
+    gone_after=$((SECONDS - clicked))
+    left=$(pending_of_cycle)
+    echo "the notice closed ${gone_after} s after its click, with $left job(s) of the cycle left"
+    # It stays 4 s by itself; a window that did not answer during the cycle would close only
+    # after it.
+    ((left > 0 && gone_after <= 3)) || fail "the notice did not close by its button during the cycle"
+else
+    fail "the cycle's error notice did not appear"
+fi
+if open_menu; then
+    left=$(pending_of_cycle)
+    echo "the tray menu opened with $left job(s) of the cycle left"
+    ((left > 0)) || fail "the tray menu opened only after the cycle"
+    # A click beside the menu closes it.
+    xdotool mousemove 300 200 click 1
+    until_true "$patience" eval '! find_menu' || fail "the tray menu did not close"
+fi
+until_true "$patience" eval '(($(pending_of_cycle) == 0))' || fail "the cycle's jobs were not all printed"
 sql "UPDATE impressoes_remotas SET IMPRIMIR='N' WHERE CNPJ='$cnpj' AND IMPRESSORA LIKE 'Impressora_Ausente_%'"
 until_true "$patience" eval '[[ -z "$(agent_windows "$error_notice")" ]]' ||
     fail "the error notices did not close by themselves"
 
 echo "== 5. the tray menu: Alterar CNPJ"
 menu_shot=tray-menu
-choose "Alterar CNPJ" Down Down
+choose "Alterar CNPJ"
 until_true "$patience" has_window "$dialog" || fatal "Alterar CNPJ did not show the CNPJ dialog"
 type_cnpj "$new_cnpj" || fail "could not type into the CNPJ dialog"
 screenshot cnpj-dialog-change
@@ -391,13 +487,13 @@ sql "INSERT INTO impressoes_remotas (GUID, CNPJ, COMPUTADOR, IMPRESSORA, ARQUIVO
      ('$(new_guid)', '$new_cnpj', 'OUTRO-COMPUTADOR', 'Impressora_A', 'x', 'S')"
 jobs_of() { sql "SELECT COUNT(*) FROM impressoes_remotas WHERE CNPJ='$1'"; }
 first_company_jobs=$(jobs_of "$cnpj")
-choose "Limpar fila de impressão" Down Down Down
+choose "Limpar fila de impressão"
 dismiss_box "Fila de impressão limpa com sucesso!"
 [[ "$(jobs_of "$new_cnpj")" == 0 ]] || fail "Limpar fila left $(jobs_of "$new_cnpj") job(s) of the company"
 [[ "$(jobs_of "$cnpj")" == "$first_company_jobs" ]] || fail "Limpar fila touched another company's jobs"
 
 echo "== 5. the tray menu: Criar atalho para iniciar automáticamente"
-choose "Criar atalho" Down
+choose "Criar atalho para iniciar automáticamente"
 dismiss_box "Atalho criado com sucesso!"
 link=$(find "$WINEPREFIX/drive_c/users" -ipath '*/Start Menu/Programs/StartUp/Servidor de impressão.lnk' | head -n 1)
 if [[ -z "$link" ]]; then
@@ -417,7 +513,7 @@ else
 fi
 
 echo "== 5. the tray menu: Fechar API"
-choose "Fechar API" Up
+choose "Fechar API"
 until_true "$patience" exited || fatal "Fechar API did not end the agent"
 wait "$agent_pid"
 status=$?
@@ -427,7 +523,56 @@ agent_pid=""
     fail "Fechar API left this computer's printers: $(printers_of "$new_cnpj" "$computer")"
 until_true "$patience" eval '! find_icon' || fail "the tray icon stayed in the tray"
 
-echo "== 6. log-off during a cycle: the job in hand finished and marked, the session's end held off"
+echo "== 6. an agent killed leaves nothing that keeps the next one from starting"
+printf '[PARAMETROS]\r\nCNPJ=%s\r\nAPAGAR=N\r\nADOBE=S\r\nSUMATRA=N\r\n' "$new_cnpj" >"$work/App.ini"
+(cd "$work" && exec wine "$work/servidor-impressao.exe") >"$work_root/agent-killed.log" 2>&1 &
+agent_pid=$!
+until_true "$patience" eval 'holds_test_printers "$(printers_of "$new_cnpj" "$computer")"' ||
+    fail "the agent did not publish its printers"
+kill -KILL "$agent_pid"
+until_true "$patience" exited || fail "SIGKILL did not end the agent"
+wait "$agent_pid" 2>/dev/null
+killed_rows=$(sql "SELECT GUID FROM impressoras_remotas WHERE CNPJ='$new_cnpj' ORDER BY GUID" | paste -sd, -)
+(cd "$work" && exec wine "$work/servidor-impressao.exe") >"$work_root/agent-3.log" 2>&1 &
+agent_pid=$!
+republished() {
+    local rows
+    rows=$(sql "SELECT GUID FROM impressoras_remotas WHERE CNPJ='$new_cnpj' ORDER BY GUID" | paste -sd, -)
+    [[ -n "$rows" && "$rows" != "$killed_rows" ]]
+}
+until_true "$patience" republished || fail "the agent started after a killed one did not publish its printers"
+exited && fail "the agent started after a killed one ended: $(cat "$work_root/agent-3.log")"
+
+echo "== 6. the print action through the shell's printto verb: the job on its own printer"
+# A PDF program registered for "print" and "printto": the stand-in under Acrobat's image name,
+# which the print action ends after its 5 s; its records go beside it. Wine puts the argument of
+# the agent's parameter line in place of %2 as it stands, quotes included.
+cp "$sumatra_stand_in" "$work_root/Acrobat.exe"
+acrobat_win=$(winepath -w "$work_root/Acrobat.exe" 2>/dev/null)
+acrobat_record="$work_root/Acrobat.exe.record"
+wine reg add 'HKCR\.pdf' /ve /d AgenteTeste.PDF /f >/dev/null 2>&1
+wine reg add 'HKCR\AgenteTeste.PDF\shell\print\command' /ve /d "\"$acrobat_win\" -print-to-default \"%1\"" /f >/dev/null 2>&1
+wine reg add 'HKCR\AgenteTeste.PDF\shell\printto\command' /ve /d "\"$acrobat_win\" -print-to %2 \"%1\"" /f >/dev/null 2>&1
+action_guid=$(new_guid)
+action_document="$work_root/acao.pdf"
+printf '%%PDF-1.4\n%% %s\n%%%%EOF\n' "$action_guid" >"$action_document"
+sql "INSERT INTO impressoes_remotas (GUID, CNPJ, COMPUTADOR, IMPRESSORA, ARQUIVO, IMPRIMIR)
+     VALUES ('$action_guid', '$new_cnpj', '$computer', 'Impressora_B',
+             FROM_BASE64('$(base64 -w0 "$action_document")'), 'S')"
+until_true "$patience" eval '[[ "$(job_state "$action_guid")" == N/1 ]]' ||
+    fail "the print action's job was not marked printed: $(cat "$work/LOG/AppErro.txt" 2>/dev/null)"
+until_true "$patience" grep -q "^printed: $action_guid\.pdf told=Impressora_B .* on=Impressora_B\$" "$acrobat_record" ||
+    fail "the print action did not name the job's printer: $(cat "$acrobat_record" 2>/dev/null)"
+until_true "$patience" cmp -s "$action_document" "$root/dev/run/cups/out/Impressora_B.pdf" ||
+    fail "the print action's job did not come out of Impressora_B"
+kill -KILL "$agent_pid"
+until_true "$patience" exited || fail "SIGKILL did not end the agent"
+wait "$agent_pid" 2>/dev/null
+agent_pid=""
+printf '[PARAMETROS]\r\nCNPJ=%s\r\nAPAGAR=N\r\nADOBE=N\r\nSUMATRA=S\r\n' "$new_cnpj" >"$work/App.ini"
+unset AGENT_SUMATRA_PRINT_AFTER_MS
+
+echo "== 7. log-off during a cycle: the job in hand finished and marked, the session's end held off"
 started_before=$(records)
 logoff_guids=()
 # Ten jobs of a second each: the stand-in's question comes while the cycle runs, however slowly

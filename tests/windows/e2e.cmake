@@ -5,17 +5,22 @@
 # The stand-in for SumatraPDF that the test puts in the agent's working folder: it records how the
 # agent started it. A GUI-subsystem program, as SumatraPDF is.
 add_executable(windows_recording_sumatra WIN32 ${CMAKE_CURRENT_LIST_DIR}/RecordingSumatra.cpp)
-target_link_libraries(windows_recording_sumatra PRIVATE agent_flags agent_os)
+target_link_libraries(windows_recording_sumatra PRIVATE agent_flags agent_os shell32 winspool)
 
 # Reads the start-up shortcut back through the shell's link object.
 add_executable(windows_e2e_shortcut_reader ${CMAKE_CURRENT_LIST_DIR}/E2eShortcutReader.cpp)
 target_link_options(windows_e2e_shortcut_reader PRIVATE -municode)
 target_link_libraries(windows_e2e_shortcut_reader PRIVATE agent_flags ole32 uuid)
 
+# Tells where an item of the agent's tray menu shows, for a click: it opens the same menu itself.
+add_executable(windows_e2e_menu_item WIN32 ${CMAKE_CURRENT_LIST_DIR}/E2eMenuItem.cpp)
+target_link_options(windows_e2e_menu_item PRIVATE -municode)
+target_link_libraries(windows_e2e_menu_item PRIVATE agent_win32_app user32)
+
 add_test(NAME e2e.windows_agent
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/windows_agent.sh
                  $<TARGET_FILE:servidor-impressao> $<TARGET_FILE:windows_recording_sumatra>
-                 $<TARGET_FILE:windows_e2e_shortcut_reader>)
+                 $<TARGET_FILE:windows_e2e_shortcut_reader> $<TARGET_FILE:windows_e2e_menu_item>)
 # Wine's start, the first run's boxes and each wait for what the agent does at its own pace (a
 # minute each on a loaded machine) add up: a failing run may take many minutes before it reports.
 # It reads the shared Impressora_A and the CUPS printer list: nothing else may run meanwhile.
