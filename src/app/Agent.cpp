@@ -61,6 +61,9 @@ void Agent::OnPollTimer() noexcept {
         m_poller.TimerEnviaMsgTimer();
     });
     m_inPollTick = false;
+}
+
+void Agent::RunCommandsChosenDuringTheCycle() noexcept {
     // A command may itself wait in a box, under which the next tick runs a cycle: the list is
     // taken first.
     const std::vector<TrayCommand> chosen = std::exchange(m_commandsAfterCycle, {});

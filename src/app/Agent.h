@@ -59,12 +59,16 @@ public:
     // start-up (printers published, polling begun).
     void Start() noexcept;
     // A tick of the poll timer: the printer registration first while start-up could not make it,
-    // then a poll cycle. The menu commands chosen meanwhile run after it.
+    // then a poll cycle.
     void OnPollTimer() noexcept;
     // A click on one of the tray menu's commands. The cycle's waits let the windows answer, so a
-    // command may be chosen during a poll cycle: it then waits for the cycle's end, as a cycle
-    // that is under way is never interrupted.
+    // command may be chosen during a poll cycle: it then waits, as a cycle that is under way is
+    // never interrupted, until the main window runs the commands chosen during the cycle.
     void OnMenuCommand(TrayCommand command) noexcept;
+    // Runs the commands chosen during the last cycle, in the order chosen, each once. The main
+    // window calls it from its message loop once the tick is over (not from inside the tick, so
+    // that the timer keeps ticking under a command's boxes and dialog, as under any command's).
+    void RunCommandsChosenDuringTheCycle() noexcept;
     // The desktop has no notification area: the agent runs unseen, so the fact goes to standard
     // error and the log.
     void ReportNoNotificationArea() noexcept;

@@ -30,7 +30,12 @@ TForm1::TForm1(TParametros& parametros, CnpjPrompt& cnpjPrompt, MessageBoxes& bo
 TForm1::~TForm1() = default;
 
 void TForm1::CreateComponents() {
-    connect(m_timerEnviaMsg, &QTimer::timeout, this, [this] { m_agent->OnPollTimer(); });
+    connect(m_timerEnviaMsg, &QTimer::timeout, this, [this] {
+        m_agent->OnPollTimer();
+        // From the loop, once the tick is over: Qt fires no timer again inside its own tick.
+        QMetaObject::invokeMethod(
+            this, [this] { m_agent->RunCommandsChosenDuringTheCycle(); }, Qt::QueuedConnection);
+    });
 
     m_popupMenu1 = std::make_unique<QMenu>();
     m_popupMenu1->setObjectName("PopupMenu1");

@@ -195,7 +195,8 @@ TEST_F(AgentTest, APollTickWithTheDatabaseDownTakesTheErrorPath) {
 }
 
 // The poll cycle's waits let the windows answer, so a menu command may be chosen while a cycle
-// runs: it runs once the cycle is over, never inside it, and once however often it was chosen.
+// runs: it runs once the main window runs the commands chosen during the cycle, never inside it,
+// and once however often it was chosen.
 TEST_F(AgentTest, AMenuCommandChosenDuringAPollCycleRunsAfterIt) {
     auto agent = MakeAgent(probeEndpoint.port());
     parametros.CNPJ = "11222333000181";
@@ -211,9 +212,13 @@ TEST_F(AgentTest, AMenuCommandChosenDuringAPollCycleRunsAfterIt) {
     };
 
     agent->OnPollTimer();
+    EXPECT_EQ(prompt.showings, 0) << "the command ran inside the tick";
+    agent->RunCommandsChosenDuringTheCycle();
 
     EXPECT_EQ(showingsInTheCycle, 0) << "the command ran inside the cycle";
     EXPECT_EQ(prompt.showings, 1);
+    agent->RunCommandsChosenDuringTheCycle();
+    EXPECT_EQ(prompt.showings, 1) << "a command ran twice";
     agent->OnMenuCommand(TrayCommand::A1);
     EXPECT_EQ(prompt.showings, 2) << "a command chosen outside a cycle waited";
 }

@@ -121,6 +121,7 @@ void Win32MainWindow::OnPollTick() {
     m_inPollTick = true;
     m_agent->OnPollTimer();
     m_inPollTick = false;
+    PostMessageW(m_window.get(), kCommandsAfterCycleMessage, 0, 0);
     if (m_endingAfterCycle) {
         m_endingAfterCycle = false;
         ShutdownBlockReasonDestroy(m_window.get());
@@ -191,6 +192,9 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    case kCommandsAfterCycleMessage:
+        m_agent->RunCommandsChosenDuringTheCycle();
+        return 0;
     case WM_QUERYENDSESSION:
         return OnQueryEndSession();
     case WM_ENDSESSION:

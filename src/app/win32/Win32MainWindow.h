@@ -29,6 +29,8 @@ public:
     // The tray icon's messages, and the first menu item's command identifier (the others follow
     // in the menu's order).
     static constexpr UINT kTrayMessage = WM_APP + 1;
+    // Runs the menu commands chosen during the poll cycle that has just ended.
+    static constexpr UINT kCommandsAfterCycleMessage = WM_APP + 2;
     static constexpr UINT kFirstCommand = 100;
 
     Win32MainWindow(TParametros& parametros, CnpjPrompt& cnpjPrompt, MessageBoxes& boxes,
