@@ -1,10 +1,22 @@
 // The agent's session with the shared MariaDB of dev/mariadb.sh (TLS only, a certificate from the
 // dev authority for 127.0.0.1 and localhost) through the Windows build's Connector/C, whose TLS is
 // Schannel: each mode opens only the sessions it should.
+#include "PrinterListFake.h"
 #include "StoreFixture.h"
 #include "TlsSessionChecks.h"
+#include "app/OnlineStartup.h"
+#include "common/MessageTexts.h"
+#include "common/TParametros.h"
+#include "platform/windows/CoCreateGuidGenerator.h"
+#include "printing/ConnectivityProbe.h"
 #include "printing/DatabaseConnection.h"
 #include "printing/DatabaseQuery.h"
+#include "printing/PrinterRegistry.h"
+#include "support/LoopbackPort.h"
+#include "support/RecordingMessageBoxes.h"
+#include "support/StartupFakes.h"
+#include "support/TemporaryDirectory.h"
+#include "unit/PlatformFakes.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -88,6 +100,58 @@ TEST_F(SchannelTlsTest, WithoutAFileTheWindowsStoreDecides) {
     }
     DatabaseConnection connection(SettingsFor(DatabaseTls::VerifyIdentity, "localhost", ""));
     ExpectRefused(connection, "Falha de TLS");
+}
+
+// Start-up through Schannel: a server certificate the agent refuses at its first start (its
+// authority file names another authority) is told once, and the registration is tried again at
+// the ticks; once the file names the server's authority (renewed, as a deployment renews it),
+// the next tick publishes the printers, with no restart.
+TEST_F(SchannelTlsTest, ARefusedCertificateAtStartUpHealsWithoutARestart) {
+    TemporaryDirectory folder;
+    std::filesystem::create_directory(folder.path() / "LOG");
+    const ScopedCurrentDirectory cwd(folder.path());
+    const auto authorities = folder.path() / "autoridades.pem";
+    std::filesystem::copy_file(kTls / "other-ca.pem", authorities);
+    ConnectionSettings settings = SettingsFor(DatabaseTls::VerifyIdentity, "localhost", "");
+    settings.caFile = authorities.string();
+    RemotePrintStore store(settings);
+    TParametros parametros{m_cnpj, "PC-A", "N", "N", "S"};
+    PrinterListFake printers;
+    printers.names = {"Impressora_A", "Impressora_B"};
+    CoCreateGuidGenerator guids;
+    PrinterRegistry registry(store, parametros, printers, guids);
+    LoopbackPort probeEndpoint{true};
+    const ConnectivityProbe probe("127.0.0.1", probeEndpoint.port());
+    Journal journal;
+    RecordingTimer timer(journal);
+    RecordingMessageBoxes boxes;
+    RecordingApplication application;
+    RecordingNotices alertaErro(journal, "alertaErro");
+    OnlineStartup startup(probe, registry, timer, boxes, application, alertaErro);
+    const auto published = [&] {
+        return m_server->count("SELECT COUNT(*) FROM impressoras_remotas WHERE CNPJ = " +
+                               m_server->literal(m_cnpj));
+    };
+
+    EXPECT_TRUE(startup.Run());
+    EXPECT_FALSE(startup.CompleteRegistration());
+
+    EXPECT_TRUE(startup.RegistrationPending());
+    EXPECT_TRUE(timer.Enabled());
+    ASSERT_EQ(alertaErro.shown.size(), 1U);
+    EXPECT_EQ(alertaErro.shown[0].caption, texts::kRegistrationPendingCaption);
+    EXPECT_THAT(alertaErro.shown[0].text, testing::HasSubstr("Falha de TLS"));
+    EXPECT_EQ(published(), 0);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    std::filesystem::copy_file(kTls / "ca.pem", authorities,
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_TRUE(startup.CompleteRegistration());
+
+    EXPECT_FALSE(startup.RegistrationPending());
+    EXPECT_EQ(published(), 2);
+    EXPECT_EQ(timer.Interval(), 1000);
+    EXPECT_EQ(alertaErro.shown.size(), 1U);
 }
 
 } // namespace
