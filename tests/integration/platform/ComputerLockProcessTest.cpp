@@ -1,7 +1,9 @@
 // The computer's lock across processes on Linux: held by another process it cannot be taken;
 // once that process is killed, as a crash ends it, the lock is free at once, even while a program
 // the holder had started (as the agent starts its print programs) still runs.
+#include "app/OneAgentPerComputer.h"
 #include "platform/ComputerLock.h"
+#include "support/RecordingMessageBoxes.h"
 #include "support/RunUnique.h"
 
 #include <csignal>
@@ -57,6 +59,30 @@ TEST(ComputerLockProcessTest, AKilledHolderLeavesNothingBehindNorDoesAProgramItS
     EXPECT_EQ(outcome, ComputerLock::Outcome::Taken);
 
     ::kill(program, SIGKILL);
+}
+
+// When the system cannot tell whether another agent runs (here: a name no socket can take), the
+// agent runs rather than leave the computer without one, says why on standard error, and shows
+// no box.
+TEST(ComputerLockProcessTest, WhenTheSystemCannotTellTheAgentRunsAndSaysWhy) {
+    const std::string unusable(200, 'x');
+    ComputerLock::Outcome outcome = ComputerLock::Outcome::Taken;
+    std::string reason;
+    EXPECT_FALSE(ComputerLock::Take(unusable, outcome, reason).has_value());
+    EXPECT_EQ(outcome, ComputerLock::Outcome::Unavailable);
+    EXPECT_FALSE(reason.empty());
+
+    RecordingMessageBoxes boxes;
+    testing::internal::CaptureStderr();
+    const AgentPlace place = TakeTheComputersAgentPlace(boxes, unusable);
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(place.mayRun);
+    EXPECT_FALSE(place.lock.has_value());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_NE(said.find("Não foi possível verificar se outro servidor de impressão"),
+              std::string::npos)
+        << said;
 }
 
 } // namespace
