@@ -3,6 +3,7 @@
 #include "printing/ConnectionFailedError.h"
 #include "printing/DatabaseError.h"
 #include "printing/DatabaseQuery.h"
+#include "printing/LoginGuard.h"
 #include "printing/MysqlErrors.h"
 #include "printing/SessionTls.h"
 
@@ -14,10 +15,23 @@
 namespace {
 
 // The library's TLS failures say "SSL" and little more: tell the operator what failed.
+constexpr const char* kServerWithoutTls =
+    "TLS com o banco de dados: o servidor não oferece conexões criptografadas, que este agente "
+    "exige";
+
 std::string ConnectFailureMessage(unsigned code, const std::string& message) {
+    if (code == CR_SSL_CONNECTION_ERROR &&
+        message.find("SSL is required, but the server does not support it") != std::string::npos) {
+        return kServerWithoutTls;
+    }
     if (code == CR_SSL_CONNECTION_ERROR) {
         return "Falha de TLS na conexão com o banco de dados (certificado do servidor ou "
                "criptografia): " +
+               message;
+    }
+    if (code == CR_PLUGIN_NOT_ALLOWED) {
+        return "O servidor do banco de dados pediu um método de login que o agente recusa neste "
+               "modo de TLS (a senha iria legível, ou a um servidor não verificado): " +
                message;
     }
     return message;
@@ -52,6 +66,7 @@ void DatabaseConnection::Open() {
     mysql_options(session.get(), MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
     mysql_options(session.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
     RequestTls(session.get(), m_settings);
+    GuardLogin(session.get(), m_settings.tls);
     // Found rows, not changed rows: an UPDATE that writes the values a row already has still
     // counts as the one row it reached.
     if (mysql_real_connect(session.get(), m_settings.host.c_str(), m_settings.user.c_str(),
@@ -63,10 +78,7 @@ void DatabaseConnection::Open() {
     // Whatever the library did with a server that offers no TLS, a session in the clear is not
     // the one that was asked for.
     if (m_settings.tls != DatabaseTls::Off && mysql_get_ssl_cipher(session.get()) == nullptr) {
-        throw ConnectionFailedError(
-            "TLS com o banco de dados: o servidor não oferece conexões criptografadas, que este "
-            "agente exige",
-            CR_SSL_CONNECTION_ERROR);
+        throw ConnectionFailedError(kServerWithoutTls, CR_SSL_CONNECTION_ERROR);
     }
     m_session = std::move(session);
 }
