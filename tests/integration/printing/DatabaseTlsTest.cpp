@@ -63,9 +63,10 @@ const Case kCases[] = {
      "ca.pem", "", nullptr},
     {"server without TLS, encryption required", Server::Plain, DatabaseTls::Required, "", "",
      "não oferece conexões criptografadas"},
-    {"server without TLS, chain", Server::Plain, DatabaseTls::VerifyCa, "ca.pem", "", "TLS"},
+    {"server without TLS, chain", Server::Plain, DatabaseTls::VerifyCa, "ca.pem", "",
+     "não oferece conexões criptografadas"},
     {"server without TLS, identity", Server::Plain, DatabaseTls::VerifyIdentity, "ca.pem", "",
-     "TLS"},
+     "não oferece conexões criptografadas"},
     {"server without TLS, in the clear", Server::Plain, DatabaseTls::Off, "", "", nullptr},
 };
 
