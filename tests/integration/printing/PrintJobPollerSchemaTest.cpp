@@ -277,17 +277,29 @@ TEST_F(PrintJobPollerSchemaTest, AJobChangedBetweenReadAndMarkIsPrintedOnce) {
 }
 
 // The grants the deployment guide lists, table by table: SELECT, INSERT and DELETE on the printers,
-// SELECT, UPDATE and DELETE on the jobs. With them every statement the agent sends goes through
-// (registration, polling and marking, the tray's deletions); without any one of them a step is
-// refused, so none is more than it needs.
+// SELECT, DELETE and UPDATE of ARQUIVO and IMPRIMIR on the jobs. With them every statement the
+// agent sends goes through (registration, polling and marking, the tray's deletions); without any
+// one of them a step is refused, so none is more than it needs. (AgentAccountGuideTest runs the
+// guide's own statements.)
 TEST_F(PrintJobPollerSchemaTest, TheGuidesLeastPrivilegesAreEnoughAndEachIsNeeded) {
     struct Grant {
         const char* privilege;
         const char* table;
+        // The statement the server names when it refuses for want of it.
+        const char* command;
     };
-    const Grant guide[] = {{"SELECT", "impressoras_remotas"}, {"INSERT", "impressoras_remotas"},
-                           {"DELETE", "impressoras_remotas"}, {"SELECT", "impressoes_remotas"},
-                           {"UPDATE", "impressoes_remotas"},  {"DELETE", "impressoes_remotas"}};
+    const char* const kMarkColumns = "UPDATE (ARQUIVO, IMPRIMIR)";
+    const Grant guide[] = {
+        {"SELECT", "impressoras_remotas", "SELECT"},    {"INSERT", "impressoras_remotas", "INSERT"},
+        {"DELETE", "impressoras_remotas", "DELETE"},    {"SELECT", "impressoes_remotas", "SELECT"},
+        {kMarkColumns, "impressoes_remotas", "UPDATE"}, {"DELETE", "impressoes_remotas", "DELETE"}};
+    // The scratch database's grants narrowed to the guide's.
+    const auto narrow = [&](ScratchDatabase& database) {
+        database.Revoke("UPDATE", "impressoras_remotas");
+        database.Revoke("INSERT", "impressoes_remotas");
+        database.Revoke("UPDATE", "impressoes_remotas");
+        database.Grant(kMarkColumns, "impressoes_remotas");
+    };
     // The database is the test's own: counting GUIDs cannot meet anyone else's.
     class Guids : public GuidGenerator {
     public:
@@ -340,8 +352,7 @@ TEST_F(PrintJobPollerSchemaTest, TheGuidesLeastPrivilegesAreEnoughAndEachIsNeede
         SCOPED_TRACE("the guide's grants");
         ScratchDatabase database(Socket(),
                                  kBaseColumns + kDocumentColumns + ", PRIMARY KEY (GUID)");
-        database.Revoke("UPDATE", "impressoras_remotas");
-        database.Revoke("INSERT", "impressoes_remotas");
+        narrow(database);
         EXPECT_EQ(useEveryStatement(database), "");
         EXPECT_THAT(handedOver, ElementsAreArray({"nota fiscal"}));
         EXPECT_EQ(database.Server().count("SELECT COUNT(*) FROM impressoes_remotas"), 0);
@@ -353,11 +364,10 @@ TEST_F(PrintJobPollerSchemaTest, TheGuidesLeastPrivilegesAreEnoughAndEachIsNeede
         SCOPED_TRACE(std::string("without ") + missing.privilege + " on " + missing.table);
         ScratchDatabase database(Socket(),
                                  kBaseColumns + kDocumentColumns + ", PRIMARY KEY (GUID)");
-        database.Revoke("UPDATE", "impressoras_remotas");
-        database.Revoke("INSERT", "impressoes_remotas");
+        narrow(database);
         database.Revoke(missing.privilege, missing.table);
         const std::string refusal = useEveryStatement(database);
-        EXPECT_THAT(refusal, HasSubstr(std::string(missing.privilege) + " command denied"));
+        EXPECT_THAT(refusal, HasSubstr(std::string(missing.command) + " command denied"));
         EXPECT_THAT(refusal, HasSubstr(missing.table));
         scratchPoller.reset();
         scratchStore.reset();

@@ -9,8 +9,8 @@
 
 namespace {
 
-std::unique_ptr<MYSQL, void (*)(MYSQL*)> Connect(unsigned& error, std::string& message) {
-    const ConnectionSettings settings = ConnectionSettings::FromDeployment();
+std::unique_ptr<MYSQL, void (*)(MYSQL*)> Connect(const ConnectionSettings& settings,
+                                                 unsigned& error, std::string& message) {
     std::unique_ptr<MYSQL, void (*)(MYSQL*)> session(mysql_init(nullptr), mysql_close);
     const unsigned timeout = 5;
     mysql_options(session.get(), MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
@@ -35,7 +35,7 @@ void ServerSide::Closer::operator()(st_mysql* session) const noexcept {
 std::optional<std::string> ServerSide::Unavailable() {
     unsigned error = 0;
     std::string message;
-    if (Connect(error, message)) {
+    if (Connect(ConnectionSettings::FromDeployment(), error, message)) {
         return std::nullopt;
     }
     // Only an absent server is a reason to skip; a refused login or a missing database is a
@@ -49,11 +49,21 @@ std::optional<std::string> ServerSide::Unavailable() {
 ServerSide::ServerSide() {
     unsigned error = 0;
     std::string message;
-    auto session = Connect(error, message);
+    auto session = Connect(ConnectionSettings::FromDeployment(), error, message);
     if (!session) {
         throw std::runtime_error("server side cannot connect: " + message);
     }
     m_session.reset(session.release());
+}
+
+std::unique_ptr<ServerSide> ServerSide::Login(const ConnectionSettings& settings) {
+    unsigned error = 0;
+    std::string message;
+    auto session = Connect(settings, error, message);
+    if (!session) {
+        throw std::runtime_error("cannot log in as " + settings.user + ": " + message);
+    }
+    return std::make_unique<ServerSide>(Adopt{}, session.release());
 }
 
 ServerSide::ServerSide(Adopt, st_mysql* session) : m_session(session) {}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+struct ConnectionSettings;
 struct st_mysql;
 
 // The server side of the shared tables, for the tests: places and inspects rows through its own
@@ -21,6 +22,9 @@ public:
     // database or none: for what the agent's user may not do (databases, users, privileges).
     static std::unique_ptr<ServerSide> Administrator(const std::string& socket,
                                                      const std::string& database = {});
+    // A plain session of the given account, over TCP with the deployment's TLS, as any other
+    // client of the server (the business application, or someone holding the agent's login).
+    static std::unique_ptr<ServerSide> Login(const ConnectionSettings& settings);
 
     void exec(const std::string& sql);
     long long count(const std::string& sql);
