@@ -9,6 +9,8 @@
 #                        CERT_CHAIN_ENGINE_CONFIG (the same fields, no dwExclusiveFlags), which
 #                        Windows takes as well and Wine's crypt32 takes alone: with the newer
 #                        layout Wine refuses every CA file ("Invalid parameter").
+#                        A chain that stops short of the trusted authorities is refused
+#                        (Wine's SSL policy does not).
 #   curl                 libcurl from Debian's curl source package with Debian's patches (its
 #                        security fixes), static, HTTP and HTTPS only, TLS through Schannel,
 #                        Unicode (UTF-8 file names, such as a CA file's). dpkg-source unpacks it.
@@ -97,7 +99,7 @@ cmake_install() {
 }
 
 connector_c() {
-    local recipe=2 tarball top
+    local recipe=3 tarball top
     if ! built mariadb-connector-c "$recipe"; then
         tarball=$(source_tarball mariadb)
         top=$(tarball_top "$tarball")
@@ -107,6 +109,12 @@ connector_c() {
         local certs="$cache/src/$top/libmariadb/libmariadb/secure/schannel_certs.c"
         grep -q 'EngineConfig.cbSize = sizeof(EngineConfig);' "$certs"
         sed -i 's/EngineConfig.cbSize = sizeof(EngineConfig);/EngineConfig.cbSize = offsetof(CERT_CHAIN_ENGINE_CONFIG, dwExclusiveFlags);/' "$certs"
+        # A server certificate whose chain stops short of the trusted authorities (its issuer
+        # unknown) is refused before the policy check: Windows' SSL policy refuses it, Wine's
+        # lets it pass, and a relay sending a certificate from any other authority got the login.
+        grep -q 'FAIL("CertGetCertificateChain failed");' "$certs"
+        perl -0pi -e 's/(FAIL\("CertGetCertificateChain failed"\);\n    goto cleanup;\n  \}\n)/$1\n  if (pChainContext->TrustStatus.dwErrorStatus & CERT_TRUST_IS_PARTIAL_CHAIN)\n  {\n    SetLastError(CERT_E_CHAINING);\n    FAIL("Server certificate validation failed");\n  }\n/' "$certs"
+        grep -q 'CERT_TRUST_IS_PARTIAL_CHAIN' "$certs"
         cmake_install mariadb-connector-c "$recipe" "$cache/src/$top/libmariadb" \
             -DWITH_SSL=SCHANNEL -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF -DWITH_EXTERNAL_ZLIB=OFF \
             -DCLIENT_PLUGIN_REMOTE_IO=OFF -DCLIENT_PLUGIN_CACHING_SHA2_PASSWORD=STATIC \

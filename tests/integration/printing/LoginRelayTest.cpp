@@ -26,7 +26,8 @@ const std::string kPassword = "senha-que-nao-pode-vazar";
 // What the relay got from the agent.
 enum class Sent {
     Nothing,      // not a byte after the greeting
-    TlsRequest,   // only the request to start TLS; the handshake then failed
+    TlsRequest,   // only the request to start TLS; nothing inside (OpenSSL refuses the
+                  // certificate within the handshake, Schannel right after it)
     LoginInClear, // a login packet in the clear
     LoginInTls,   // the request to start TLS, then a login packet inside the session
 };
@@ -192,7 +193,7 @@ TEST_P(LoginRelayTest, SendsNothingOfThePasswordAndNoLoginOutsideTheModesProtect
         EXPECT_EQ(record.clear.size(), 0U) << "the agent answered a greeting it should refuse";
         break;
     case Sent::TlsRequest:
-        EXPECT_EQ(record.tls, "failed");
+        EXPECT_NE(record.tls, "none");
         EXPECT_EQ(record.clear.size(), kTlsRequestBytes);
         EXPECT_TRUE(record.inside.empty());
         break;
