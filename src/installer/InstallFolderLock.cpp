@@ -91,8 +91,8 @@ void RequireDiskWithAccessLists(const std::filesystem::path& folder) {
     DWORD flags = 0;
     if (!GetVolumePathNameW(folder.c_str(), volume, MAX_PATH) ||
         !GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
-        throw InstallFolderError("Não foi possível ler o disco da pasta " + Quoted(folder) +
-                                 ": " + WindowsErrorText(GetLastError()));
+        throw InstallFolderError("Não foi possível ler o disco da pasta " + Quoted(folder) + ": " +
+                                 WindowsErrorText(GetLastError()));
     }
     if ((flags & FILE_PERSISTENT_ACLS) == 0) {
         throw InstallFolderError("A pasta " + Quoted(folder) +
