@@ -240,26 +240,35 @@ std::wstring InstallFolderSddl(const std::wstring& userSid) {
     return sddl;
 }
 
+bool CheckInstallFolder(const std::filesystem::path& folder) {
+    const std::vector<std::wstring> trustees = InstallFolderTrustees(CurrentUserSid());
+    RequireDiskWithAccessLists(folder);
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        throw InstallFolderError(Quoted(folder) + " é um arquivo, não uma pasta.");
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        throw InstallFolderError(Quoted(folder) +
+                                 " leva a outro lugar (link ou junção). Escolha uma pasta nova "
+                                 "ou vazia.");
+    }
+    RequireEmptyOrEarlierInstall(folder);
+    RequireTrustedTree(folder, trustees);
+    return true;
+}
+
 void LockInstallFolder(const std::filesystem::path& folder) {
     const std::wstring user = CurrentUserSid();
     const std::vector<std::wstring> trustees = InstallFolderTrustees(user);
     const SecurityDescriptor security(InstallFolderSddl(user));
-    RequireDiskWithAccessLists(folder);
-
     std::vector<std::filesystem::path> made;
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        made = MakeFolder(folder, security);
-    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        throw InstallFolderError(Quoted(folder) + " é um arquivo, não uma pasta.");
-    } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        throw InstallFolderError(Quoted(folder) +
-                                 " leva a outro lugar (link ou junção). Escolha uma pasta nova "
-                                 "ou vazia.");
-    } else {
-        RequireEmptyOrEarlierInstall(folder);
-        RequireTrustedTree(folder, trustees);
+    if (CheckInstallFolder(folder)) {
         ReplaceAccessList(folder, security);
+    } else {
+        made = MakeFolder(folder, security);
     }
     try {
         // Again now that nobody else may add anything: what came in meanwhile counts too.

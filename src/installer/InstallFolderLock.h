@@ -23,6 +23,11 @@ std::vector<std::wstring> InstallFolderTrustees(const std::wstring& userSid);
 // folder and gives the trustees above full control, passed on to every file and folder within.
 std::wstring InstallFolderSddl(const std::wstring& userSid);
 
+// What LockInstallFolder checks before it changes anything, changing nothing: throws
+// InstallFolderError when it would refuse the folder. Returns whether the folder exists. The
+// installer asks it when the folder is chosen, so that another may be chosen at once.
+bool CheckInstallFolder(const std::filesystem::path& folder);
+
 // Makes the folder the agent is installed into private to the installing user, before anything is
 // written there:
 // - a folder that does not exist is made (its missing parents as usual) with that security;

@@ -1,13 +1,15 @@
 // The installer's helper: makes the install folder private to the installing user before the
 // installer writes anything there.
-// Usage: lock-install-folder.exe FOLDER REPORT
-// Status 0: done. Status 1: refused or failed; REPORT then holds why, one line of UTF-16LE (what
-// NSIS's FileReadUTF16LE reads). Status 2: wrong arguments.
+// Usage: lock-install-folder.exe [/check] FOLDER REPORT
+//   /check  only whether the folder would be taken; nothing is made or changed
+// Status 0: done (taken). Status 1: refused or failed; REPORT then holds why, one line of UTF-16LE
+// (what NSIS's FileReadUTF16LE reads). Status 2: wrong arguments.
 #include "installer/InstallFolderLock.h"
 #include "platform/windows/Wide.h"
 
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -33,13 +35,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     int count = 0;
     const std::unique_ptr<wchar_t*, LocalFreeDeleter> arguments(
         CommandLineToArgvW(GetCommandLineW(), &count));
-    if (!arguments || count != 3) {
+    const bool checkOnly =
+        arguments && count == 4 && std::wstring_view(arguments.get()[1]) == L"/check";
+    if (!arguments || count != (checkOnly ? 4 : 3)) {
         return 2;
     }
-    const wchar_t* folder = arguments.get()[1];
-    const wchar_t* report = arguments.get()[2];
+    const wchar_t* folder = arguments.get()[count - 2];
+    const wchar_t* report = arguments.get()[count - 1];
     try {
-        LockInstallFolder(std::filesystem::path(folder));
+        if (checkOnly) {
+            CheckInstallFolder(std::filesystem::path(folder));
+        } else {
+            LockInstallFolder(std::filesystem::path(folder));
+        }
         return 0;
     } catch (const std::exception& error) {
         WriteReport(report, error.what());

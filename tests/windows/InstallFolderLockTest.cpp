@@ -134,6 +134,18 @@ const FolderCase kFolderCases[] = {
      "é um arquivo, não uma pasta"},
 };
 
+// The reason a call gives, empty when it takes the folder.
+std::string Refusal(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const InstallFolderError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+// The check that the installer asks when the folder is chosen gives the lock's verdict and changes
+// nothing; then the lock.
 TEST(LockInstallFolderTest, TakesNewEmptyOrEarlierInstallFoldersAndRefusesOthers) {
     for (const FolderCase& test : kFolderCases) {
         SCOPED_TRACE(test.name);
@@ -149,19 +161,22 @@ TEST(LockInstallFolderTest, TakesNewEmptyOrEarlierInstallFoldersAndRefusesOthers
                 }
             }
         }
+        const bool existed = std::filesystem::exists(folder);
+        const std::string checked = Refusal([&] { CheckInstallFolder(folder); });
+        EXPECT_EQ(std::filesystem::exists(folder), existed) << "the check made or removed it";
+        if (std::filesystem::is_directory(folder)) {
+            EXPECT_FALSE(IsPrivate(folder)) << "the check changed the folder's permissions";
+        }
+        const std::string locked = Refusal([&] { LockInstallFolder(folder); });
+        EXPECT_EQ(checked, locked) << "the check and the lock disagree";
         if (test.refusal == nullptr) {
-            ASSERT_NO_THROW(LockInstallFolder(folder));
+            EXPECT_EQ(locked, "");
             ASSERT_TRUE(std::filesystem::is_directory(folder));
             EXPECT_TRUE(IsPrivate(folder));
             EXPECT_EQ(ReadFolderAccess(folder).ownerSid, CurrentUserSid());
         } else {
-            try {
-                LockInstallFolder(folder);
-                ADD_FAILURE() << "taken";
-            } catch (const InstallFolderError& error) {
-                EXPECT_THAT(error.what(), HasSubstr(test.refusal));
-                EXPECT_THAT(error.what(), HasSubstr(Utf8FromWide(folder.wstring())));
-            }
+            EXPECT_THAT(locked, HasSubstr(test.refusal));
+            EXPECT_THAT(locked, HasSubstr(Utf8FromWide(folder.wstring())));
             if (std::filesystem::is_directory(folder)) {
                 EXPECT_FALSE(IsPrivate(folder)) << "a refused folder keeps its permissions";
             }
@@ -223,6 +238,16 @@ TEST(LockInstallFolderProgramTest, SaysWhyInAUtf16ReportForTheInstaller) {
     EXPECT_EQ(run.report, "A pasta \"" + Utf8FromWide(busy.wstring()) +
                               "\" já existe e guarda outros arquivos. Escolha uma pasta nova ou "
                               "vazia para o Servidor de impressão remota.");
+
+    // Asked when the folder is chosen: the same verdict, nothing made.
+    std::filesystem::remove(report);
+    const std::filesystem::path unmade = root.path() / u8"Ainda não";
+    run = RunHelper(L"/check " + quoted(unmade) + L" " + quoted(report), report);
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_FALSE(std::filesystem::exists(unmade));
+    run = RunHelper(L"/check " + quoted(busy) + L" " + quoted(report), report);
+    EXPECT_EQ(run.status, 1u);
+    EXPECT_THAT(run.report, HasSubstr("já existe e guarda outros arquivos"));
 
     std::filesystem::remove(report);
     run = RunHelper(quoted(fresh), report);
