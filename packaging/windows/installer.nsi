@@ -61,6 +61,7 @@ VIFileVersion "${VERSION}.0"
 !define MUI_ABORTWARNING
 
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE CheckFolder
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN
@@ -86,24 +87,11 @@ Section "${PRODUCT}" SectionAgent
     ; within; it takes an existing folder only when it is empty or an earlier install whose files
     ; all belong to those three. Otherwise nothing is installed: its reason is shown (with /S the
     ; installer ends with status 2).
-    InitPluginsDir
-    File "/oname=$PLUGINSDIR\lock-install-folder.exe" "${FOLDER_LOCK_EXE}"
-    ClearErrors
-    ExecWait '"$PLUGINSDIR\lock-install-folder.exe" "$INSTDIR" "$PLUGINSDIR\pasta.txt"' $0
-    ${If} ${Errors}
-    ${OrIf} $0 != 0
-        StrCpy $1 "Não foi possível restringir o acesso à pasta $INSTDIR ao seu usuário."
-        ClearErrors
-        FileOpen $2 "$PLUGINSDIR\pasta.txt" r
-        ${IfNot} ${Errors}
-            FileReadUTF16LE $2 $3
-            FileClose $2
-            ${If} $3 != ""
-                StrCpy $1 $3
-            ${EndIf}
-        ${EndIf}
-        DetailPrint "$1"
-        MessageBox MB_OK|MB_ICONSTOP "$1$\r$\n$\r$\nNada foi instalado." /SD IDOK
+    StrCpy $R0 ""
+    Call RunFolderLock
+    ${If} $R1 != ""
+        DetailPrint "$R1"
+        MessageBox MB_OK|MB_ICONSTOP "$R1$\r$\n$\r$\nNada foi instalado." /SD IDOK
         Abort
     ${EndIf}
     ; The output folder is also the working folder of the shortcut made below.
@@ -125,6 +113,41 @@ Section "${PRODUCT}" SectionAgent
     SectionGetSize ${SectionAgent} $0
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
+
+; Runs the folder's helper on $INSTDIR with the option in $R0 ("" to make the folder private,
+; "/check" only to ask whether it would be taken). $R1: empty when it is, otherwise why not.
+Function RunFolderLock
+    InitPluginsDir
+    File "/oname=$PLUGINSDIR\lock-install-folder.exe" "${FOLDER_LOCK_EXE}"
+    Delete "$PLUGINSDIR\pasta.txt"
+    StrCpy $R1 ""
+    ClearErrors
+    ExecWait '"$PLUGINSDIR\lock-install-folder.exe" $R0 "$INSTDIR" "$PLUGINSDIR\pasta.txt"' $0
+    ${If} ${Errors}
+    ${OrIf} $0 != 0
+        StrCpy $R1 "Não foi possível restringir o acesso à pasta $INSTDIR ao seu usuário."
+        ClearErrors
+        FileOpen $2 "$PLUGINSDIR\pasta.txt" r
+        ${IfNot} ${Errors}
+            FileReadUTF16LE $2 $3
+            FileClose $2
+            ${If} $3 != ""
+                StrCpy $R1 $3
+            ${EndIf}
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+; Leaving the folder page: a folder the installer would refuse is said at once, and another can
+; be chosen. Nothing is made yet. (Silent installs have no pages: the section decides.)
+Function CheckFolder
+    StrCpy $R0 "/check"
+    Call RunFolderLock
+    ${If} $R1 != ""
+        MessageBox MB_OK|MB_ICONSTOP "$R1"
+        Abort
+    ${EndIf}
+FunctionEnd
 
 ; "Iniciar o Servidor de impressão remota" on the last page: the agent works in its own folder.
 Function StartAgent
