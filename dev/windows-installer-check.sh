@@ -333,6 +333,7 @@ unix=$(unix_path "$folder")
 started=$SECONDS
 # The parent that the folder would inherit from lets everyone in, as C:\ does on Windows.
 mkdir -p "$(unix_path 'C:\Programas')"
+chmod 755 "$(unix_path 'C:\Programas')"
 check "C:\Programas, the parent, lets everyone in" open_to_everyone 'C:\Programas'
 install "$folder"
 checks_installed "$folder"
@@ -385,6 +386,7 @@ started=$SECONDS
 folder='C:\Programas\Planilhas'
 unix=$(unix_path "$folder")
 mkdir -p "$unix" "$scratch/before"
+chmod 755 "$unix"
 printf 'PK não é uma planilha de verdade' >"$unix/Custos.xlsx"
 cp "$unix/Custos.xlsx" "$scratch/before/Custos.xlsx"
 refused "$folder" Custos.xlsx
@@ -394,6 +396,7 @@ refused "$folder" Custos.xlsx
 folder='C:\Programas\Antiga'
 unix=$(unix_path "$folder")
 mkdir -p "$unix"
+chmod 755 "$unix"
 printf 'MZ antigo' >"$unix/servidor-impressao.exe"
 printf 'MZ de outra pessoa' >"$unix/SumatraPDF.exe"
 cp "$unix/servidor-impressao.exe" "$unix/SumatraPDF.exe" "$scratch/before/"

@@ -103,8 +103,18 @@ struct FolderCase {
     const char* refusal;                                       // nullptr: taken
 };
 
+// A folder that everyone may read and enter, as one inherits under C:\ (whatever the umask under
+// which Wine makes folders).
 void MakeOpenFolder(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
+    const std::wstring sddl =
+        L"D:(A;OICI;FA;;;" + CurrentUserSid() + L")(A;OICI;0x1200a9;;;WD)(A;OICI;FA;;;SY)";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                     &descriptor, nullptr));
+    const std::unique_ptr<void, LocalFreeDeleter> owned(descriptor);
+    ASSERT_TRUE(SetFileSecurityW(folder.c_str(), DACL_SECURITY_INFORMATION, descriptor))
+        << GetLastError();
     ASSERT_FALSE(IsPrivate(folder)) << "the case must start from a folder others may read";
 }
 
@@ -231,7 +241,7 @@ TEST(LockInstallFolderProgramTest, SaysWhyInAUtf16ReportForTheInstaller) {
     EXPECT_TRUE(IsPrivate(fresh));
 
     const std::filesystem::path busy = root.path() / u8"Ocupada";
-    std::filesystem::create_directory(busy);
+    MakeOpenFolder(busy);
     WriteFileBytes(busy / "Planilha.xlsx", "PK");
     run = RunHelper(quoted(busy) + L" " + quoted(report), report);
     EXPECT_EQ(run.status, 1u);
