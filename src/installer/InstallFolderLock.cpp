@@ -4,7 +4,6 @@
 #include "platform/windows/Wide.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <memory>
 #include <windows.h>
 // After windows.h, which they need.
