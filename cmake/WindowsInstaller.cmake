@@ -10,14 +10,16 @@ set(AGENT_INSTALLER_FILE
     ${CMAKE_BINARY_DIR}/servidor-impressao-${PROJECT_VERSION}-instalador.exe)
 
 if(AGENT_MAKENSIS)
-    # The program is named by generator expression, so this file may be included before the
-    # target is made.
+    # The programs are named by generator expression, so this file may be included before the
+    # targets are made.
     add_custom_command(
         OUTPUT ${AGENT_INSTALLER_FILE}
         COMMAND ${AGENT_MAKENSIS} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION}
-                -DAGENT_EXE=$<TARGET_FILE:servidor-impressao> -DOUTFILE=${AGENT_INSTALLER_FILE}
-                ${AGENT_INSTALLER_SCRIPT}
-        DEPENDS servidor-impressao $<TARGET_FILE:servidor-impressao> ${AGENT_INSTALLER_SCRIPT}
+                -DAGENT_EXE=$<TARGET_FILE:servidor-impressao>
+                -DFOLDER_LOCK_EXE=$<TARGET_FILE:lock-install-folder>
+                -DOUTFILE=${AGENT_INSTALLER_FILE} ${AGENT_INSTALLER_SCRIPT}
+        DEPENDS servidor-impressao $<TARGET_FILE:servidor-impressao> lock-install-folder
+                $<TARGET_FILE:lock-install-folder> ${AGENT_INSTALLER_SCRIPT}
                 ${CMAKE_SOURCE_DIR}/packaging/windows/servidor-impressao.ico
         COMMENT "makensis: ${AGENT_INSTALLER_FILE}"
         VERBATIM)

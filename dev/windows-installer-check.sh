@@ -2,10 +2,16 @@
 # Installs and uninstalls the agent's Windows installer silently under Wine, in a Wine prefix of
 # its own that is removed at the end, and checks what each leaves: the program (the same bytes
 # as the built one, when given), the uninstaller, the PDF and LOG folders, the Start-menu shortcut
-# (read back through the shell's own IShellLinkW), the "Add/Remove programs" entry; then that
-# uninstalling removes those and keeps what the user made (App.ini, SumatraPDF.exe, what is in PDF
-# and LOG), and that a folder nothing was added to goes entirely. Builds nothing of the agent:
-# the installer comes from `cmake --build --preset windows --target installer`.
+# (read back through the shell's own IShellLinkW), the "Add/Remove programs" entry, the install
+# folder closed to other users; that installing again over an earlier install keeps what the user
+# made; that a folder of other things, or with a file of another user, is refused and nothing is
+# installed; then that uninstalling removes what was installed and keeps what the user made
+# (App.ini, SumatraPDF.exe, what is in PDF and LOG), and that a folder nothing was added to goes
+# entirely. Builds nothing of the agent: the installer comes from
+# `cmake --build --preset windows --target installer`.
+# Wine keeps a file's access list as its Unix permissions alone: what it reads back is the owner
+# and those bits (no Administrators entry, no protection flag, nothing inherited by new files), so
+# the check sees the folder's grants to anyone else go, not the whole list Windows keeps.
 # Usage: dev/windows-installer-check.sh INSTALLER.exe [servidor-impressao.exe]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -70,7 +76,9 @@ echo "made in $((SECONDS - started)) s"
 cat >"$scratch/shell.cpp" <<'EOF'
 #include <windows.h>
 // After windows.h, which they need.
+#include <aclapi.h>
 #include <objidl.h>
+#include <sddl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -93,7 +101,59 @@ static bool WriteFolder(FILE* out, const char* name, int csidl) {
     return true;
 }
 
-// shell OUT folders | shell OUT read LINK | shell OUT write LINK PROGRAM WORKING-FOLDER
+static std::string SidText(PSID sid) {
+    wchar_t* text = nullptr;
+    if (!ConvertSidToStringSidW(sid, &text)) {
+        return "?";
+    }
+    std::string utf8 = Utf8(text);
+    LocalFree(text);
+    return utf8;
+}
+
+static bool WriteUser(FILE* out) {
+    HANDLE token = nullptr;
+    BYTE buffer[512];
+    DWORD size = 0;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return false;
+    }
+    const bool known = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
+    CloseHandle(token);
+    if (known) {
+        const PSID sid = reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid;
+        std::fprintf(out, "user=%s\n", SidText(sid).c_str());
+    }
+    return known;
+}
+
+// The owner of a file or folder and the trustee of each entry of its access list that allows.
+static bool WriteAccess(FILE* out, const wchar_t* path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    if (GetNamedSecurityInfoW(path, SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                              nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+        return false;
+    }
+    std::fprintf(out, "owner=%s\n", SidText(owner).c_str());
+    for (DWORD index = 0; dacl != nullptr && index < dacl->AceCount; ++index) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        if (GetAce(dacl, index, reinterpret_cast<void**>(&ace)) &&
+            ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE) {
+            std::fprintf(out, "allows=%s\n", SidText(&ace->SidStart).c_str());
+        }
+    }
+    if (dacl == nullptr) {
+        std::fprintf(out, "allows=everyone\n");
+    }
+    LocalFree(descriptor);
+    return true;
+}
+
+// shell OUT folders | shell OUT access PATH | shell OUT read LINK
+// | shell OUT write LINK PROGRAM WORKING-FOLDER
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
         return 2;
@@ -108,7 +168,9 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"folders") {
         done = WriteFolder(out, "programs", CSIDL_PROGRAMS) &&
                WriteFolder(out, "startup", CSIDL_STARTUP) &&
-               WriteFolder(out, "localappdata", CSIDL_LOCAL_APPDATA);
+               WriteFolder(out, "localappdata", CSIDL_LOCAL_APPDATA) && WriteUser(out);
+    } else if (command == L"access" && argc == 4) {
+        done = WriteAccess(out, argv[3]);
     } else if ((command == L"read" && argc == 4) || (command == L"write" && argc == 6)) {
         IShellLinkW* link = nullptr;
         IPersistFile* file = nullptr;
@@ -142,7 +204,7 @@ int wmain(int argc, wchar_t** argv) {
 }
 EOF
 x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -municode -static -o "$scratch/shell.exe" \
-    "$scratch/shell.cpp" -lole32 -luuid -lshell32 || { echo "FAIL: the shell link reader does not build"; exit 1; }
+    "$scratch/shell.cpp" -lole32 -luuid -lshell32 -ladvapi32 || { echo "FAIL: the shell link reader does not build"; exit 1; }
 shell() { # shell COMMAND ARGS...: the reader's answer on stdout
     run "$(windows_path "$scratch/shell.exe")" "$(windows_path "$scratch/shell.out")" "$@" &&
         cat "$scratch/shell.out"
@@ -153,6 +215,7 @@ folders=$(shell folders) || { echo "FAIL: the user's folders are unknown"; exit 
 programs=$(answer programs "$folders")
 startup=$(answer startup "$folders")
 local_appdata=$(answer localappdata "$folders")
+user=$(answer user "$folders")
 product="Servidor de impressão remota"
 shortcut="$programs\\$product.lnk"
 autostart="$startup\\Servidor de impressão.lnk"
@@ -168,11 +231,41 @@ uninstall_entry() {
         sed 's/\\"/"/g; s/\\\\/\\/g'
 }
 
-install() { # install [FOLDER]: runs the installer silently, into FOLDER when given
+install_status() { # install_status [FOLDER]: runs the installer silently, into FOLDER when given
     local status=0
     run "$(windows_path "$installer")" /S ${1:+"/D=$1"} || status=$?
     settle
+    return "$status"
+}
+
+install() { # install [FOLDER]: the installer must end well
+    local status=0
+    install_status "$@" || status=$?
     if ((status == 0)); then pass "the installer ends with status 0"; else fail "the installer ended with status $status"; fi
+}
+
+# Who the folder's access list allows: the installing user, SYSTEM and Administrators alone, and
+# the user owns it. The Unix side is what Wine enforces: nothing for other Unix users.
+checks_private() { # checks_private FOLDER
+    local access trustee unix
+    unix=$(unix_path "$1")
+    if access=$(shell access "$1"); then
+        check "$1 is owned by the installing user ($user)" test "$(answer owner "$access")" == "$user"
+        check "$1 allows someone" grep -q '^allows=' <<<"$access"
+        while read -r trustee; do
+            check "$1 allows $trustee, one of the user, SYSTEM and Administrators" \
+                grep -qxE "$user|S-1-5-18|S-1-5-32-544" <<<"$trustee"
+        done < <(answer allows "$access")
+    else
+        fail "the access list of $1 cannot be read"
+    fi
+    check "$1 is closed to other Unix users (mode $(stat -c %a "$unix"))" \
+        test "$(($(stat -c %#a "$unix") & 8#007))" == 0
+}
+
+open_to_everyone() { # open_to_everyone PATH: its access list allows Everyone (S-1-1-0)
+    local access
+    access=$(shell access "$1") && grep -qx 'allows=S-1-1-0' <<<"$access"
 }
 
 uninstall() { # uninstall FOLDER: its uninstaller, silently; waits for the copy it runs from
@@ -184,8 +277,8 @@ uninstall() { # uninstall FOLDER: its uninstaller, silently; waits for the copy 
     settle
 }
 
-checks_installed() { # checks_installed FOLDER: what the installer must have put there
-    local folder=$1 unix link entry
+checks_installed() { # checks_installed FOLDER [again]: what the installer must have put there
+    local folder=$1 again=${2:-} unix link entry
     unix=$(unix_path "$folder")
     check "the program is in $folder" test -f "$unix/servidor-impressao.exe"
     if [[ -n "$program" ]]; then
@@ -193,7 +286,9 @@ checks_installed() { # checks_installed FOLDER: what the installer must have put
     fi
     check "the uninstaller is in $folder" test -f "$unix/Desinstalar.exe"
     check "PDF and LOG are folders in $folder" test -d "$unix/PDF" -a -d "$unix/LOG"
-    check "SumatraPDF.exe is not shipped" test ! -e "$unix/SumatraPDF.exe"
+    # Installed again, the deployment's own SumatraPDF.exe is there.
+    [[ -n "$again" ]] || check "SumatraPDF.exe is not shipped" test ! -e "$unix/SumatraPDF.exe"
+    checks_private "$folder"
     if link=$(shell read "$shortcut"); then
         pass "the Start-menu shortcut reads back"
         check "the shortcut starts $folder\\servidor-impressao.exe" \
@@ -232,10 +327,14 @@ checks_uninstalled() { # checks_uninstalled FOLDER: what the uninstaller must ha
     check "the Add/Remove programs entry is gone" entry_absent
 }
 
-echo "== installed silently into an accented folder, then uninstalled after use"
+echo "== installed silently into an accented folder, then again over it, then uninstalled after use"
 folder='C:\Programas\Impressão'
 unix=$(unix_path "$folder")
 started=$SECONDS
+# The parent that the folder would inherit from lets everyone in, as C:\ does on Windows.
+mkdir -p "$(unix_path 'C:\Programas')"
+chmod 755 "$(unix_path 'C:\Programas')"
+check "C:\Programas, the parent, lets everyone in" open_to_everyone 'C:\Programas'
 install "$folder"
 checks_installed "$folder"
 # What a user and a deployment add: the settings, SumatraPDF, a document waiting, a log; and the
@@ -251,12 +350,61 @@ for file in "${added[@]}"; do
 done
 check "the autostart link is written as the agent writes it" \
     shell write "$autostart" "$folder\\servidor-impressao.exe" "$folder"
+# A new version over the earlier one: the folder holds the agent, so it is taken again.
+install "$folder"
+checks_installed "$folder" again
+for file in "${added[@]}"; do
+    check "$file stays, unchanged, after installing again" cmp -s "$scratch/user/$(basename "$file")" "$unix/$file"
+done
 uninstall "$folder"
 checks_uninstalled "$folder"
 check "the autostart link is gone" test ! -e "$(unix_path "$autostart")"
 for file in "${added[@]}"; do
     check "$file stays, unchanged" cmp -s "$scratch/user/$(basename "$file")" "$unix/$file"
 done
+echo "took $((SECONDS - started)) s"
+
+# refused FOLDER FILE...: the installer must stop with the status of an aborted install (2),
+# install nothing, and leave the folder's files (given relative to it) as they were.
+refused() {
+    local folder=$1 unix status=0 file
+    shift
+    unix=$(unix_path "$folder")
+    install_status "$folder" || status=$?
+    check "the installer stops with status 2 (it ended with $status)" test "$status" == 2
+    check "no program is installed in $folder" test ! -e "$unix/Desinstalar.exe" -a ! -e "$unix/PDF"
+    check "no Start-menu shortcut is made" test ! -e "$(unix_path "$shortcut")"
+    check "no Add/Remove programs entry is made" entry_absent
+    for file in "$@"; do
+        check "$file stays, unchanged" cmp -s "$scratch/before/$file" "$unix/$file"
+    done
+    check "$folder keeps its permissions (Everyone still in)" open_to_everyone "$folder"
+}
+
+echo "== refused: a folder of other things, an earlier install holding another user's file"
+started=$SECONDS
+folder='C:\Programas\Planilhas'
+unix=$(unix_path "$folder")
+mkdir -p "$unix" "$scratch/before"
+chmod 755 "$unix"
+printf 'PK não é uma planilha de verdade' >"$unix/Custos.xlsx"
+cp "$unix/Custos.xlsx" "$scratch/before/Custos.xlsx"
+refused "$folder" Custos.xlsx
+# Another user's SumatraPDF.exe in an earlier install: that user could swap it for another program
+# after the install, whatever the folder's list. Wine reports a file of another Unix user as
+# owned by Anonymous Logon (S-1-5-7).
+folder='C:\Programas\Antiga'
+unix=$(unix_path "$folder")
+mkdir -p "$unix"
+chmod 755 "$unix"
+printf 'MZ antigo' >"$unix/servidor-impressao.exe"
+printf 'MZ de outra pessoa' >"$unix/SumatraPDF.exe"
+cp "$unix/servidor-impressao.exe" "$unix/SumatraPDF.exe" "$scratch/before/"
+if chown nobody "$unix/SumatraPDF.exe" 2>/dev/null; then
+    refused "$folder" servidor-impressao.exe SumatraPDF.exe
+else
+    echo "SKIP: a file of another user needs chown (run as root)"
+fi
 echo "took $((SECONDS - started)) s"
 
 echo "== installed silently into the default folder, then uninstalled unused"

@@ -2,11 +2,14 @@
 ; It installs for the current user alone, without elevation: the agent, the PDF and LOG folders it
 ; works in (it never creates them), an uninstaller, a Start-menu entry and the "Add/Remove
 ; programs" entry. SumatraPDF.exe is not ours to ship: a deployment adds it to the install folder.
+; The install folder is the installing user's alone (with SYSTEM and Administrators): a folder it
+; cannot make so stops the install before anything is written.
 ; Silent use: installer.exe /S [/D=folder] (/D last, unquoted); Desinstalar.exe /S.
 ;
 ; Defines (makensis -D...):
-;   VERSION    the agent's version, major.minor.patch (required)
-;   AGENT_EXE  the built servidor-impressao.exe (required)
+;   VERSION          the agent's version, major.minor.patch (required)
+;   AGENT_EXE        the built servidor-impressao.exe (required)
+;   FOLDER_LOCK_EXE  the built lock-install-folder.exe, which makes the folder private (required)
 ;   OUTFILE    the installer to write (default: servidor-impressao-<version>-instalador.exe)
 ; makensis works in this file's folder: relative paths are taken from here.
 
@@ -18,6 +21,9 @@ Target amd64-unicode
 !endif
 !ifndef AGENT_EXE
     !error "Pass the built agent: makensis -DAGENT_EXE=path/servidor-impressao.exe ..."
+!endif
+!ifndef FOLDER_LOCK_EXE
+    !error "Pass the built folder lock: makensis -DFOLDER_LOCK_EXE=path/lock-install-folder.exe ..."
 !endif
 !ifndef OUTFILE
     !define OUTFILE "servidor-impressao-${VERSION}-instalador.exe"
@@ -55,6 +61,7 @@ VIFileVersion "${VERSION}.0"
 !define MUI_ABORTWARNING
 
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE CheckFolder
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN
@@ -73,6 +80,20 @@ VIAddVersionKey /LANG=${LANG_PORTUGUESEBR} "ProductVersion" "${VERSION}"
 
 Section "${PRODUCT}" SectionAgent
     SectionIn RO
+    ; First the folder becomes private: one chosen outside the profile (C:\Programas\...) would
+    ; inherit "Authenticated Users: Modify" from C:\, and any user of the computer could replace
+    ; the agent or the viewer it starts, or read the documents in PDF. The helper makes a new
+    ; folder with an access list for this user, SYSTEM and Administrators alone, inherited by all
+    ; within; it takes an existing folder only when it is empty or an earlier install whose files
+    ; all belong to those three. Otherwise nothing is installed: its reason is shown (with /S the
+    ; installer ends with status 2).
+    StrCpy $R0 ""
+    Call RunFolderLock
+    ${If} $R1 != ""
+        DetailPrint "$R1"
+        MessageBox MB_OK|MB_ICONSTOP "$R1$\r$\n$\r$\nNada foi instalado." /SD IDOK
+        Abort
+    ${EndIf}
     ; The output folder is also the working folder of the shortcut made below.
     SetOutPath "$INSTDIR"
     File "/oname=${PROGRAM}" "${AGENT_EXE}"
@@ -92,6 +113,41 @@ Section "${PRODUCT}" SectionAgent
     SectionGetSize ${SectionAgent} $0
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
+
+; Runs the folder's helper on $INSTDIR with the option in $R0 ("" to make the folder private,
+; "/check" only to ask whether it would be taken). $R1: empty when it is, otherwise why not.
+Function RunFolderLock
+    InitPluginsDir
+    File "/oname=$PLUGINSDIR\lock-install-folder.exe" "${FOLDER_LOCK_EXE}"
+    Delete "$PLUGINSDIR\pasta.txt"
+    StrCpy $R1 ""
+    ClearErrors
+    ExecWait '"$PLUGINSDIR\lock-install-folder.exe" $R0 "$INSTDIR" "$PLUGINSDIR\pasta.txt"' $0
+    ${If} ${Errors}
+    ${OrIf} $0 != 0
+        StrCpy $R1 "Não foi possível restringir o acesso à pasta $INSTDIR ao seu usuário."
+        ClearErrors
+        FileOpen $2 "$PLUGINSDIR\pasta.txt" r
+        ${IfNot} ${Errors}
+            FileReadUTF16LE $2 $3
+            FileClose $2
+            ${If} $3 != ""
+                StrCpy $R1 $3
+            ${EndIf}
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+; Leaving the folder page: a folder the installer would refuse is said at once, and another can
+; be chosen. Nothing is made yet. (Silent installs have no pages: the section decides.)
+Function CheckFolder
+    StrCpy $R0 "/check"
+    Call RunFolderLock
+    ${If} $R1 != ""
+        MessageBox MB_OK|MB_ICONSTOP "$R1"
+        Abort
+    ${EndIf}
+FunctionEnd
 
 ; "Iniciar o Servidor de impressão remota" on the last page: the agent works in its own folder.
 Function StartAgent
