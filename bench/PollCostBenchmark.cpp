@@ -9,12 +9,14 @@
 // dev/mariadb.sh keeps), the temporary tables it created per poll (Created_tmp_tables and
 // Created_tmp_disk_tables), and the poll's latency, median and 95th percentile.
 // Run it on an otherwise idle server: the counters are the whole server's. Every poll uses the
-// build's TLS mode, or the one AGENT_BENCH_DB_TLS names (OFF needs the server to let clients in
-// without TLS: SET GLOBAL require_secure_transport=OFF through its socket, and back ON after).
+// build's TLS mode, or the one AGENT_BENCH_DB_TLS names, and logs in as the agent does (OFF needs
+// the server to let clients in without TLS: SET GLOBAL require_secure_transport=OFF through its
+// socket, and back ON after).
 //   dev/mariadb.sh start && build/dev/bench/poll_cost_benchmark [polls per round]
 
 #include "printing/RemotePrintStore.h"
 #include "printing/RemoteStatements.h"
+#include "printing/LoginGuard.h"
 #include "printing/SessionTls.h"
 
 #include <algorithm>
@@ -57,6 +59,7 @@ Session Connect() {
     Session session(mysql_init(nullptr), mysql_close);
     mysql_options(session.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
     RequestTls(session.get(), settings);
+    GuardLogin(session.get(), settings.tls);
     if (mysql_real_connect(session.get(), settings.host.c_str(), settings.user.c_str(),
                            settings.password.c_str(), settings.database.c_str(), settings.port,
                            nullptr, CLIENT_FOUND_ROWS) == nullptr) {

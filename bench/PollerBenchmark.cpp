@@ -27,6 +27,7 @@
 #include "printing/ConnectivityProbe.h"
 #include "printing/PrintJobPoller.h"
 #include "printing/RemotePrintStore.h"
+#include "printing/LoginGuard.h"
 #include "printing/SessionTls.h"
 
 #include <algorithm>
@@ -231,6 +232,7 @@ public:
             throw DatabaseUnreachable("out of memory");
         }
         RequestTls(m_session.get(), settings);
+        GuardLogin(m_session.get(), settings.tls);
         if (mysql_real_connect(m_session.get(), settings.host.c_str(), settings.user.c_str(),
                                settings.password.c_str(), settings.database.c_str(), settings.port,
                                nullptr, 0) == nullptr) {

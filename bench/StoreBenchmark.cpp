@@ -6,6 +6,7 @@
 // its own.
 
 #include "printing/RemotePrintStore.h"
+#include "printing/LoginGuard.h"
 #include "printing/SessionTls.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ public:
     Jobs() : m_session(mysql_init(nullptr), mysql_close) {
         const ConnectionSettings settings = ConnectionSettings::FromDeployment();
         RequestTls(m_session.get(), settings);
+        GuardLogin(m_session.get(), settings.tls);
         if (mysql_real_connect(m_session.get(), settings.host.c_str(), settings.user.c_str(),
                                settings.password.c_str(), settings.database.c_str(), settings.port,
                                nullptr, 0) == nullptr) {
@@ -134,6 +136,7 @@ int WalkBuffered() {
     const ConnectionSettings settings = ConnectionSettings::FromDeployment();
     std::unique_ptr<MYSQL, decltype(&mysql_close)> session(mysql_init(nullptr), mysql_close);
     RequestTls(session.get(), settings);
+    GuardLogin(session.get(), settings.tls);
     if (mysql_real_connect(session.get(), settings.host.c_str(), settings.user.c_str(),
                            settings.password.c_str(), settings.database.c_str(), settings.port,
                            nullptr, 0) == nullptr) {
