@@ -25,9 +25,9 @@
 #include "platform/linux/X11WindowCloser.h"
 #include "printing/ConnectionSettings.h"
 #include "printing/ConnectivityProbe.h"
+#include "printing/LoginGuard.h"
 #include "printing/PrintJobPoller.h"
 #include "printing/RemotePrintStore.h"
-#include "printing/LoginGuard.h"
 #include "printing/SessionTls.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 // Each walk runs in a fresh process (this program started again with "walk N"), so its peak is
 // its own.
 
-#include "printing/RemotePrintStore.h"
 #include "printing/LoginGuard.h"
+#include "printing/RemotePrintStore.h"
 #include "printing/SessionTls.h"
 
 #include <algorithm>
