@@ -10,13 +10,22 @@
 #include <errmsg.h>
 #include <mutex>
 #include <mysql.h>
-#include <mysql/plugin_auth.h>
 #include <string>
 #include <string_view>
 
-// The client library's plugin interface. Its header pulls in a header that Debian's package does
-// not ship, so the two declarations the agent needs are repeated here, as that header has them.
+// The client library's plugin interface. Its headers pull in headers that Debian's package does not
+// ship, and Windows' own on Windows, so what the agent needs is repeated here as they have it.
 struct st_mysql_client_plugin;
+// The connection as a login method sees it (MYSQL_PLUGIN_VIO).
+struct LoginVio {
+    int (*read_packet)(LoginVio* vio, unsigned char** packet);
+    int (*write_packet)(LoginVio* vio, const unsigned char* packet, int length);
+    void (*info)(LoginVio* vio, void* info);
+};
+// What a login method returns (CR_ERROR, CR_OK, CR_OK_HANDSHAKE_COMPLETE).
+constexpr int kStepFailed = 0;
+constexpr int kStepDone = -1;
+constexpr int kLoginComplete = -2;
 struct LoginStepPlugin {
     int type;
     unsigned int interface_version;
@@ -29,7 +38,7 @@ struct LoginStepPlugin {
     int (*init)(char*, size_t, int, va_list);
     int (*deinit)();
     int (*options)(const char* option, const void*);
-    int (*authenticate_user)(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql);
+    int (*authenticate_user)(LoginVio* vio, MYSQL* mysql);
 };
 extern "C" st_mysql_client_plugin* STDCALL
 mysql_client_register_plugin(MYSQL* mysql, st_mysql_client_plugin* plugin);
@@ -65,7 +74,7 @@ int Refuse(MYSQL* session, unsigned code, const char* message) {
     session->net.last_errno = code;
     std::snprintf(session->net.sqlstate, sizeof session->net.sqlstate, "%s", "HY000");
     std::snprintf(session->net.last_error, sizeof session->net.last_error, "%s", message);
-    return CR_ERROR;
+    return kStepFailed;
 }
 
 bool Encrypted(MYSQL* session) {
@@ -87,7 +96,7 @@ Sha1Digest NativePasswordAnswer(std::string_view challenge, std::string_view pas
     return answer;
 }
 
-int LogInOnlyEncrypted(MYSQL_PLUGIN_VIO* vio, MYSQL* session) {
+int LogInOnlyEncrypted(LoginVio* vio, MYSQL* session) {
     if (Encrypted(session)) {
         // Named once more after the session began: no real server does that.
         return Refuse(session, CR_SERVER_HANDSHAKE_ERR,
@@ -104,13 +113,13 @@ int LogInOnlyEncrypted(MYSQL_PLUGIN_VIO* vio, MYSQL* session) {
     unsigned char* packet = nullptr;
     const int replyLength = vio->read_packet(vio, &packet);
     if (!Encrypted(session)) {
-        return mysql_errno(session) != 0 ? CR_ERROR
+        return mysql_errno(session) != 0 ? kStepFailed
                                          : Refuse(session, CR_SSL_CONNECTION_ERROR, kNoTls);
     }
     if (replyLength >= 0) {
         // Accepted without any method (an account without a password), or not a login reply.
         if (session->net.read_pos[0] == 0) {
-            return CR_OK_HANDSHAKE_COMPLETE;
+            return kLoginComplete;
         }
         return Refuse(session, CR_MALFORMED_PACKET,
                       "O servidor do banco de dados respondeu ao login fora do protocolo");
@@ -118,22 +127,23 @@ int LogInOnlyEncrypted(MYSQL_PLUGIN_VIO* vio, MYSQL* session) {
     // Not a change of method: the server's refusal (or a lost connection), already recorded.
     const unsigned char* reply = session->net.read_pos;
     if (reply[0] != 254) {
-        return CR_ERROR;
+        return kStepFailed;
     }
     // The library ends every packet read with a zero, so the method's name ends inside it.
     const char* method = reinterpret_cast<const char*>(reply + 1);
     if (method != kNativePassword) {
-        return CR_ERROR; // the library takes the change of method up, among the allowed ones
+        return kStepFailed; // the library takes the change of method up, among the allowed ones
     }
     // The challenge follows the name; the read buffer holds far more than these bytes.
     const std::string_view challenge(method + kNativePassword.size() + 1, kScrambleLength);
     const std::string_view password = session->passwd != nullptr ? session->passwd : "";
     if (password.empty()) {
-        return vio->write_packet(vio, nullptr, 0) == 0 ? CR_OK : CR_ERROR;
+        return vio->write_packet(vio, nullptr, 0) == 0 ? kStepDone : kStepFailed;
     }
     const Sha1Digest answer = NativePasswordAnswer(challenge, password);
-    return vio->write_packet(vio, answer.data(), static_cast<int>(answer.size())) == 0 ? CR_OK
-                                                                                       : CR_ERROR;
+    return vio->write_packet(vio, answer.data(), static_cast<int>(answer.size())) == 0
+               ? kStepDone
+               : kStepFailed;
 }
 
 LoginStepPlugin firstStep = {
