@@ -50,7 +50,8 @@ TEST_F(ErrorLogTest, ControlCharactersInTheMessageBecomeBlanks) {
          "Erro -> A impressora \"Fila  Erro -> forjada\" nao esta instalada \r\n"},
         {"ESC, BEL, CSI and U+2028",
          "Fila\x1B[2J\x1B]0;dono\x07\xC2\x9B"
-         "2J\xE2\x80\xA8" "fim",
+         "2J\xE2\x80\xA8"
+         "fim",
          "Erro -> Fila [2J ]0;dono  2J fim\r\n"},
         {"tab, VT, FF, DEL and U+2029", "a\tb\x0B\x0C\x7F\xE2\x80\xA9", "Erro -> a b    \r\n"},
         {"a lone CSI byte",
