@@ -66,8 +66,10 @@ echo "== the unpacked agent, started through its launcher"
 export HOME="$scratch/home" QT_QPA_PLATFORM=offscreen
 unset XDG_DATA_HOME
 work="$HOME/.local/share/servidor-impressao"
-# The settings the first run writes; the launcher makes LOG and PDF.
-mkdir -p "$work"
+# The settings the first run writes; the launcher makes LOG, and narrows to the user alone a PDF
+# folder left readable by all.
+mkdir -p "$work/PDF"
+chmod 0755 "$work/PDF"
 printf '[PARAMETROS]\r\nCNPJ=%s\r\nAPAGAR=N\r\nADOBE=N\r\nSUMATRA=S\r\n' "$cnpj" >"$work/App.ini"
 remove_rows
 "$scratch/root/usr/libexec/servidor-impressao/iniciar" >"$scratch/agent.out" 2>&1 &

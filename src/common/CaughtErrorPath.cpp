@@ -1,5 +1,6 @@
 #include "common/CaughtErrorPath.h"
 
+#include "common/ControlCharacters.h"
 #include "common/ErrorLog.h"
 #include "common/MessageTexts.h"
 
@@ -36,6 +37,8 @@ void CaughtErrorPath::ShowNotices(const std::string& caption, const std::string&
         }
     } catch (...) {
         // Nothing may leave a handler; the console is the last place left to tell.
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), message.c_str());
+        const std::string line =
+            WithoutControlCharacters(caption + ": " + message, LineBreaks::Blanked);
+        std::fprintf(stderr, "%s\n", line.c_str());
     }
 }

@@ -1,5 +1,6 @@
 #include "common/ErrorLog.h"
 
+#include "common/ControlCharacters.h"
 #include "common/Utf8.h"
 #include "common/Utf8Path.h"
 #include "platform/OutputFile.h"
@@ -31,18 +32,12 @@ std::filesystem::path ErrorLogPath() {
     return std::filesystem::current_path() / "LOG" / "AppErro.txt";
 }
 
-std::string OnOneLine(std::string text) {
-    for (char& c : text) {
-        if (c == '\r' || c == '\n') {
-            c = ' ';
-        }
-    }
-    return text;
-}
-
 void RegistrarErro(const std::string& message) {
     const std::filesystem::path path = ErrorLogPath();
-    const std::string line = ToLocaleCharset("Erro -> " + OnOneLine(message)) + "\r\n";
+    // Cleaned before the conversion, which would turn a C1 control into the code page's own byte.
+    const std::string line =
+        ToLocaleCharset("Erro -> " + WithoutControlCharacters(message, LineBreaks::Blanked)) +
+        "\r\n";
     auto failure = [&path](const std::string& reason) {
         return ErrorLogError("Unable to write to " + Utf8FromPath(path) + ": " + reason);
     };

@@ -11,16 +11,13 @@ public:
 };
 
 // The error log: LOG/AppErro.txt under the current directory, holding only the latest caught
-// failure as one line, "Erro -> " + message + CR LF, in the locale's character set; line breaks in
-// the message become blanks. The line is written to a new file beside the log, which then replaces
-// it, so a failed write keeps the previous line. The LOG folder is never created: without it the
-// write fails, and so it does when AppErro.txt is a symbolic link or anything but a regular file
-// (a FIFO never blocks the caller).
+// failure as one line, "Erro -> " + message + CR LF, in the locale's character set; the message's
+// control characters, line breaks included, become blanks (WithoutControlCharacters). The line is
+// written to a new file beside the log, which then replaces it, so a failed write keeps the
+// previous line. The LOG folder is never created: without it the write fails, and so it does when
+// AppErro.txt is a symbolic link or anything but a regular file (a FIFO never blocks the caller).
 std::filesystem::path ErrorLogPath();
 void RegistrarErro(const std::string& message);
-
-// The text with every CR and LF replaced by a blank.
-std::string OnOneLine(std::string text);
 
 // The text in the current locale's character set (nl_langinfo(CODESET)), with '?' for every
 // character the set cannot hold and for bytes that are not UTF-8.

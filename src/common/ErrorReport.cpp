@@ -1,5 +1,6 @@
 #include "common/ErrorReport.h"
 
+#include "common/ControlCharacters.h"
 #include "common/ExceptionMessage.h"
 
 #include <cstdio>
@@ -20,6 +21,7 @@ void ReportCurrentException(MessageBoxes& boxes) noexcept {
         boxes.ShowError(DefaultErrorReportText(message));
     } catch (...) {
         // The box itself failed; the message must not be lost, and nothing may reach the loop.
-        std::fprintf(stderr, "%s\n", message.c_str());
+        std::fprintf(stderr, "%s\n",
+                     WithoutControlCharacters(message, LineBreaks::Blanked).c_str());
     }
 }

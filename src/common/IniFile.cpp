@@ -19,7 +19,7 @@ constexpr std::size_t kMaxValueUnits = 2047;
 
 struct Line {
     std::string text;   // without its line ending
-    std::string ending; // "\r\n", "\n", or empty for a last line that has none
+    std::string ending; // "\r\n", "\n", "\r", or empty for a last line that has none
 };
 
 // How the file's bytes hold its text: UTF-8 (with or without a byte-order mark, and what any
@@ -126,16 +126,18 @@ Document Parse(std::string_view content) {
         doc.bom = kBom;
         content.remove_prefix(kBom.size());
     }
+    // A line ends at CR LF, LF or a lone CR: a CR is never part of a value, so what a later write
+    // puts back is what was read.
     while (!content.empty()) {
-        const auto lf = content.find('\n');
-        if (lf == std::string_view::npos) {
+        const auto end = content.find_first_of("\r\n");
+        if (end == std::string_view::npos) {
             doc.lines.push_back({std::string(content), {}});
             break;
         }
-        const bool crlf = lf > 0 && content[lf - 1] == '\r';
+        const std::size_t endingLength = content.substr(end, 2) == "\r\n" ? 2 : 1;
         doc.lines.push_back(
-            {std::string(content.substr(0, crlf ? lf - 1 : lf)), crlf ? "\r\n" : "\n"});
-        content.remove_prefix(lf + 1);
+            {std::string(content.substr(0, end)), std::string(content.substr(end, endingLength))});
+        content.remove_prefix(end + endingLength);
     }
     return doc;
 }

@@ -1,19 +1,22 @@
 #include "common/NoticeQueue.h"
 
+#include "common/ControlCharacters.h"
+
 #include <algorithm>
 
-bool NoticeQueue::Admit(const std::string& caption, const std::string& text) {
+std::optional<NoticeText> NoticeQueue::Admit(const std::string& caption, const std::string& text) {
+    NoticeText notice{WithoutControlCharacters(caption, LineBreaks::Kept),
+                      WithoutControlCharacters(text, LineBreaks::Kept)};
     if (m_shown < m_maxShown) {
         ++m_shown;
-        return true;
+        return notice;
     }
-    NoticeText notice{caption, text};
     if (m_collapsesRepeats &&
         std::find(m_waiting.begin(), m_waiting.end(), notice) != m_waiting.end()) {
-        return false;
+        return std::nullopt;
     }
     m_waiting.push_back(std::move(notice));
-    return false;
+    return std::nullopt;
 }
 
 std::optional<NoticeText> NoticeQueue::Release() {

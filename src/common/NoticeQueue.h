@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-// One notice's words.
+// One notice's words, as shown.
 struct NoticeText {
     std::string caption;
     std::string text;
@@ -16,14 +16,16 @@ struct NoticeText {
 // Which notices of one manager are on screen and which wait: at most a fixed number shown at
 // once, further ones waiting in the order they came. With repeats collapsed, a notice that says
 // what one already waiting says is not queued again. The windows themselves are the manager's.
+// Captions and texts leave the queue without control characters but with their line breaks
+// (WithoutControlCharacters): an error's message can carry a printer's name from the database.
 class NoticeQueue {
 public:
     NoticeQueue(std::size_t maxShown, bool collapsesRepeats)
         : m_maxShown(maxShown), m_collapsesRepeats(collapsesRepeats) {}
 
-    // True when the notice is to be shown now (it then counts as shown); otherwise it waits, or
-    // is dropped as a repeat.
-    bool Admit(const std::string& caption, const std::string& text);
+    // The notice to show now (it then counts as shown); nothing when it waits, or is dropped as a
+    // repeat.
+    std::optional<NoticeText> Admit(const std::string& caption, const std::string& text);
 
     // A shown notice has closed. Returns the waiting notice to show in its place, if any (it then
     // counts as shown).

@@ -10,6 +10,9 @@
 // Close to learn whether that worked.
 class OutputFile {
 public:
+    // The reason given for a file that has more than one link.
+    static constexpr const char* kHasOtherLinks = "tem mais de um nome (link físico)";
+
     enum class Access {
         Everyone,  // created readable and writable by all, less what the system withholds
         OwnerOnly, // created readable and writable by its owner alone; an existing file narrowed
@@ -17,7 +20,8 @@ public:
 
     // Opens path for writing as a regular file and empties it: never through a symbolic link (its
     // last component), never blocking on a FIFO or a device, created when missing. An existing
-    // file is emptied only once it is known to be a regular file. On failure there is no file and
+    // file is emptied only once it is known to be a regular file with no other name (a hard link
+    // is refused with kHasOtherLinks, and neither file changes). On failure there is no file and
     // reason says why.
     static std::optional<OutputFile> OpenRegular(const std::filesystem::path& path, Access access,
                                                  std::string& reason);

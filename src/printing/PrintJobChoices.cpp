@@ -29,7 +29,8 @@ std::size_t CharacterCount(std::string_view text) {
 }
 
 // Windows takes these names, whatever their case and extension ("nul.pdf", "Com1.x.pdf"), for
-// devices: the part before the first dot, without the blanks that end it, is what counts.
+// devices: the part before the first dot, without the blanks that end it, is what counts. The
+// serial and parallel ports end in a digit from 1 to 9 or in a superscript one, two or three.
 bool IsWindowsDeviceName(std::string_view name) {
     std::string base(name.substr(0, name.find('.')));
     while (!base.empty() && base.back() == ' ') {
@@ -43,8 +44,13 @@ bool IsWindowsDeviceName(std::string_view name) {
     if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") {
         return true;
     }
-    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-           base[3] >= '1' && base[3] <= '9';
+    if (base.size() < 4 || (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0)) {
+        return false;
+    }
+    const std::string_view digit = std::string_view(base).substr(3);
+    // U+00B9, U+00B2 and U+00B3 in UTF-8.
+    return (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "\xC2\xB9" ||
+           digit == "\xC2\xB2" || digit == "\xC2\xB3";
 }
 
 } // namespace
@@ -86,7 +92,8 @@ std::optional<std::string> UnsafeSpoolNameReason(std::string_view guid) {
         return "termina com ponto ou espaço";
     }
     if (IsWindowsDeviceName(guid)) {
-        return "é um nome reservado do Windows (CON, PRN, AUX, NUL, COM1 a COM9, LPT1 a LPT9)";
+        return "é um nome reservado do Windows (CON, PRN, AUX, NUL, COM1 a COM9, COM¹ a COM³, "
+               "LPT1 a LPT9, LPT¹ a LPT³)";
     }
     if (CharacterCount(guid) > kMaxSpoolNameCharacters) {
         return "tem mais de 200 caracteres";

@@ -20,8 +20,9 @@ bool DeletesSpoolFile(const TParametros& parametros);
 // both Windows and Linux, so that a document is never written outside the PDF folder and never
 // reaches a device or a name the system changes: no path separator ('/' or '\'), no "..", no
 // control character, none of < > : " | ? *, valid UTF-8, no trailing dot or blank, not a device
-// name of Windows (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension), at most
-// 200 characters, and at most 255 bytes with ".pdf". An empty GUID is accepted (".pdf").
+// name of Windows (CON, PRN, AUX, NUL, COM1-9, COM¹-³, LPT1-9, LPT¹-³, with or without an
+// extension), at most 200 characters, and at most 255 bytes with ".pdf". An empty GUID is accepted
+// (".pdf").
 std::optional<std::string> UnsafeSpoolNameReason(std::string_view guid);
 
 // currentDirectory + "/PDF/" + guid + ".pdf", with the system's separator ("\\PDF\\" on Windows).

@@ -24,8 +24,8 @@ std::vector<NoticeWindow*> NoticeManager::Shown() const {
 }
 
 void NoticeManager::Show(const std::string& caption, const std::string& text) {
-    if (m_queue.Admit(caption, text)) {
-        Present(caption, text);
+    if (const auto notice = m_queue.Admit(caption, text)) {
+        Present(notice->caption, notice->text);
     }
 }
 

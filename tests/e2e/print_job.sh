@@ -76,6 +76,28 @@ scaling=$("$job_attribute" Impressora_A print-scaling)
 [[ "$scaling" == none ]] || fail "the CUPS job's print-scaling is '$scaling', not none"
 # Offscreen there is no notification area: the agent said so and printed all the same.
 grep -q "^$no_tray_area" "$work_root/offscreen.log" || fail "the missing notification area went unsaid"
+
+echo "== a printer name with terminal controls reaches the log as blanks"
+# "Fila", ESC [2J (clear the screen), ESC ]0;dono BEL (set the title), CSI (U+009B) 2J, U+2028,
+# "fim": whoever can write the jobs table must not steer the terminal of whoever reads the log.
+controls_guid="{E2E$(printf '%05d' $$)-0000-0000-0000-0000000000C1}"
+sql "INSERT INTO impressoes_remotas (GUID, CNPJ, COMPUTADOR, IMPRESSORA, ARQUIVO, IMPRIMIR)
+     VALUES ('$controls_guid', '$cnpj', '$computer',
+             CONVERT(UNHEX('46696C611B5B324A1B5D303B646F6E6F07C29B324AE280A866696D') USING utf8mb4),
+             '%PDF-1.4 controles', 'S')"
+log="$work/LOG/AppErro.txt"
+until_true "$patience" grep -q "instalada" "$log" || fail "the job's failure was not logged: $(cat "$log" 2>/dev/null)"
+# One line ending in CR LF; no C0 control, DEL, C1 control (in UTF-8 or as a Latin-1 byte) or
+# line separator before it, and the blanks where the controls were.
+line=$(LC_ALL=C sed -n '1{s/\r$//;p;q}' "$log")
+[[ "$(wc -l <"$log")" == 1 && "$(tail -c 2 "$log" | od -An -tx1 | tr -d ' ')" == 0d0a ]] ||
+    fail "the log is not one line ending in CR LF: $(od -c "$log")"
+LC_ALL=C grep -qP '[\x00-\x1f\x7f]|\xc2[\x80-\x9f]|\x9b|\xe2\x80[\xa8\xa9]' <<<"$line" &&
+    fail "a control character reached the log: $(od -c "$log")"
+[[ "$line" == "Erro -> Impressora n"*"o instalada: Fila [2J ]0;dono  2J fim" ]] ||
+    fail "the log line is not the printer's name with blanks for its controls: $(od -c "$log")"
+# It stays pending, tried again and again: the later cases count this company's pending jobs.
+sql "DELETE FROM impressoes_remotas WHERE GUID='$controls_guid'"
 exited && fail "the agent ended by itself"
 kill -TERM "$agent_pid"
 until_true "$patience" exited || fail "SIGTERM did not end the agent"

@@ -12,8 +12,9 @@
 #      byte the jobs' documents, the rows marked printed; a second agent started meanwhile says
 #      that one runs already and ends, touching nothing;
 #   4. two jobs for printers that are not installed stay pending, two error notices stacked in the
-#      bottom-left corner, the log line in the ANSI code page (CP1252); then, during a cycle of ten
-#      jobs, a notice closes by its close button and the tray menu opens;
+#      bottom-left corner, the log line in the ANSI code page (CP1252); a printer name holding
+#      terminal controls logged with blanks in their place; then, during a cycle of ten jobs, a
+#      notice closes by its close button and the tray menu opens;
 #   5. the tray icon's menu, opened with the right button, each item clicked where it shows:
 #      "Alterar CNPJ" (App.ini rewritten, printers registered under the new CNPJ), "Limpar fila de
 #      impressão" (the company's jobs gone, the other company's kept), "Criar atalho para iniciar
@@ -421,6 +422,28 @@ sql "UPDATE impressoes_remotas SET IMPRIMIR='N' WHERE CNPJ='$cnpj' AND IMPRESSOR
 until_true "$patience" eval '[[ -z "$(agent_windows "$error_notice")" ]]' ||
     fail "the error notices did not close by themselves"
 
+echo "== 4. a printer name with terminal controls reaches the log as blanks"
+# "Fila", ESC [2J (clear the screen), ESC ]0;dono BEL (set the title), CSI (U+009B) 2J, U+2028,
+# "fim": whoever can write the jobs table must not steer the terminal of whoever reads the log.
+controls_guid=$(new_guid)
+sql "INSERT INTO impressoes_remotas (GUID, CNPJ, COMPUTADOR, IMPRESSORA, ARQUIVO, IMPRIMIR) VALUES
+     ('$controls_guid', '$cnpj', '$computer',
+      CONVERT(UNHEX('46696C611B5B324A1B5D303B646F6E6F07C29B324AE280A866696D') USING utf8mb4),
+      'x', 'S')"
+until_true "$patience" grep -q "Fila" "$log" || fail "the job's failure was not logged: $(od -c "$log" | head -n 6)"
+expected_start=$(printf 'Erro -> Não foi possível definir a impressora padrão Fila [2J ]0;dono  2J fim: ' |
+    iconv -f UTF-8 -t CP1252)
+# One line ending in CR LF, no C0 control, DEL or CSI byte before it, the blanks where the
+# controls were.
+if [[ "$(head -c "$(printf %s "$expected_start" | wc -c)" "$log")" != "$expected_start" ]] ||
+    [[ "$(tail -c 2 "$log" | od -An -tx1 | tr -d ' ')" != 0d0a ]] || (($(wc -l <"$log") != 1)) ||
+    LC_ALL=C grep -qP '[\x00-\x1f\x7f\x9b]' <<<"$(LC_ALL=C sed 's/\r$//' "$log")"; then
+    fail "a control character reached the log: $(od -c "$log" | head -n 6)"
+fi
+sql "UPDATE impressoes_remotas SET IMPRIMIR='N' WHERE GUID='$controls_guid'"
+until_true "$patience" eval '[[ -z "$(agent_windows "$error_notice")" ]]' ||
+    fail "the error notices did not close by themselves"
+
 echo "== 4. during a cycle of ten jobs the windows answer: a notice closes by its button, the menu opens"
 # In the query's order: first a job for a printer that is not installed (an error notice, 4 s),
 # then nine that print, a second or more each.
@@ -463,6 +486,28 @@ if open_menu; then
 fi
 until_true "$patience" eval '(($(pending_of_cycle) == 0))' || fail "the cycle's jobs were not all printed"
 sql "UPDATE impressoes_remotas SET IMPRIMIR='N' WHERE CNPJ='$cnpj' AND IMPRESSORA LIKE 'Impressora_Ausente_%'"
+until_true "$patience" eval '[[ -z "$(agent_windows "$error_notice")" ]]' ||
+    fail "the error notices did not close by themselves"
+
+echo "== 4. a printer name with terminal controls reaches the log as blanks"
+# "Fila", ESC [2J (clear the screen), ESC ]0;dono BEL (set the title), CSI (U+009B) 2J, U+2028,
+# "fim": whoever can write the jobs table must not steer the terminal of whoever reads the log.
+controls_guid=$(new_guid)
+sql "INSERT INTO impressoes_remotas (GUID, CNPJ, COMPUTADOR, IMPRESSORA, ARQUIVO, IMPRIMIR) VALUES
+     ('$controls_guid', '$cnpj', '$computer',
+      CONVERT(UNHEX('46696C611B5B324A1B5D303B646F6E6F07C29B324AE280A866696D') USING utf8mb4),
+      'x', 'S')"
+until_true "$patience" grep -q "Fila" "$log" || fail "the job's failure was not logged: $(od -c "$log" | head -n 6)"
+expected_start=$(printf 'Erro -> Não foi possível definir a impressora padrão Fila [2J ]0;dono  2J fim: ' |
+    iconv -f UTF-8 -t CP1252)
+# One line ending in CR LF, no C0 control, DEL or CSI byte before it, the blanks where the
+# controls were.
+if [[ "$(head -c "$(printf %s "$expected_start" | wc -c)" "$log")" != "$expected_start" ]] ||
+    [[ "$(tail -c 2 "$log" | od -An -tx1 | tr -d ' ')" != 0d0a ]] || (($(wc -l <"$log") != 1)) ||
+    LC_ALL=C grep -qP '[\x00-\x1f\x7f\x9b]' <<<"$(LC_ALL=C sed 's/\r$//' "$log")"; then
+    fail "a control character reached the log: $(od -c "$log" | head -n 6)"
+fi
+sql "UPDATE impressoes_remotas SET IMPRIMIR='N' WHERE GUID='$controls_guid'"
 until_true "$patience" eval '[[ -z "$(agent_windows "$error_notice")" ]]' ||
     fail "the error notices did not close by themselves"
 

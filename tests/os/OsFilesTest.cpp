@@ -63,6 +63,37 @@ TEST_F(OsFilesTest, OutputFileRefusesAFolder) {
     EXPECT_FALSE(reason.empty());
 }
 
+// A file with another name (a hard link into another folder) is not written through, whichever
+// the access: neither name's bytes nor mode change, and both names stay.
+TEST_F(OsFilesTest, OutputFileRefusesAFileWithAnotherLink) {
+    const auto other = Folder() / PathFromUtf8("outro ç.txt");
+    const auto spool = root.path() / "job.pdf";
+    for (const auto access : {OutputFile::Access::OwnerOnly, OutputFile::Access::Everyone}) {
+        SCOPED_TRACE(access == OutputFile::Access::OwnerOnly ? "owner only" : "everyone");
+        std::filesystem::remove(spool);
+        WriteFileBytes(other, "intacto");
+        std::filesystem::permissions(other, std::filesystem::perms(0644));
+        const auto mode = std::filesystem::status(other).permissions();
+        std::filesystem::create_hard_link(other, spool);
+        ASSERT_TRUE(std::filesystem::equivalent(other, spool));
+
+        std::string reason;
+        EXPECT_FALSE(OutputFile::OpenRegular(spool, access, reason));
+        EXPECT_EQ(reason, OutputFile::kHasOtherLinks);
+        EXPECT_EQ(ReadFileBytes(other), "intacto");
+        EXPECT_EQ(ReadFileBytes(spool), "intacto");
+        EXPECT_EQ(std::filesystem::status(other).permissions(), mode);
+    }
+    // Once the other name is gone, the file is the spool file's own again.
+    std::filesystem::remove(other);
+    std::string reason;
+    auto file = OutputFile::OpenRegular(spool, OutputFile::Access::OwnerOnly, reason);
+    ASSERT_TRUE(file) << reason;
+    ASSERT_TRUE(file->Write("novo"));
+    ASSERT_TRUE(file->Close());
+    EXPECT_EQ(ReadFileBytes(spool), "novo");
+}
+
 TEST_F(OsFilesTest, InputFileReadsSeeksAndKnowsItsSize) {
     const auto path = Folder() / PathFromUtf8("mídia.bin");
     WriteFileBytes(path, EveryByte());

@@ -146,6 +146,27 @@ TEST_F(NoticeManagerTest, CloseButtonClosesEarlyAndLetsAQueuedNoticeIn) {
     EXPECT_EQ(manager.Queued(), 0u);
 }
 
+// An error's message can carry a printer's name from the database: its control characters reach
+// neither a notice shown at once nor one that waited, and its line breaks stay.
+TEST_F(NoticeManagerTest, ShowsNoControlCharacters) {
+    NoticeManager manager(NoticeStyle::Failure(), column);
+    for (int i = 1; i <= 4; ++i) {
+        manager.Show("Erro\x1B[2J " + std::to_string(i),
+                     "Impressora \"A\xC2\x9B\x07\"\nnão instalada\xE2\x80\xA8");
+    }
+    QPointer<NoticeWindow> first = manager.Shown().at(0);
+    EXPECT_EQ(first->Caption->text(), QString("Erro [2J 1"));
+    EXPECT_EQ(first->Text->text(), QString::fromUtf8("Impressora \"A  \"\nnão instalada "));
+    ASSERT_EQ(manager.Queued(), 1u);
+
+    QTest::mouseClick(first->CloseButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, kPatienceMs));
+    ASSERT_EQ(manager.Shown().size(), 3u);
+    EXPECT_EQ(manager.Shown().back()->Caption->text(), QString("Erro [2J 4"));
+    EXPECT_EQ(manager.Shown().back()->Text->text(),
+              QString::fromUtf8("Impressora \"A  \"\nnão instalada "));
+}
+
 TEST_F(NoticeManagerTest, StacksUpwardsFromTheBottomLeftOfTheWorkArea) {
     NoticeManager success(NoticeStyle::Success(), column);
     NoticeManager failure(NoticeStyle::Failure(), column);

@@ -50,6 +50,13 @@ TEST_F(ErrorLogTest, WritesInTheLocaleCharacterSet) {
         {"pt_BR.ISO-8859-1", "日本 €", "Erro -> ?? ?\r\n"},
         {"pt_BR.ISO-8859-1", "emoji 😀 fim", "Erro -> emoji ? fim\r\n"},
         {"C", "ação", "Erro -> a??o\r\n"},
+        // Latin-1 holds the C1 controls as single bytes: CSI (U+009B) would reach the file as
+        // 0x9B, which a terminal reading Latin-1 takes as the start of an escape sequence.
+        {"pt_BR.ISO-8859-1",
+         "a\xC2\x9B"
+         "2Jb ç",
+         "Erro -> a 2Jb \xE7\r\n"},
+        {"pt_BR.ISO-8859-1", "\x1B]0;título\x07", "Erro ->  ]0;t\xEDtulo \r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + ": " + c.message);

@@ -114,8 +114,19 @@ TEST_F(IniFileTest, ReadCutsLongValuesAtWholeCharacters) {
 
 TEST_F(IniFileTest, ReadHandlesBomAndLineEndings) {
     const std::vector<std::string> contents = {
-        "\xEF\xBB\xBF[S]\r\nK=v\r\n", "\xEF\xBB\xBF[S]\nK=v",           "[S]\nK=v\n", "[S]\r\nK=v",
-        "[S]\nX=1\r\nK=v\r\n",        "\r\n\r\n[S]\r\n\r\nK=v\r\n\r\n",
+        "\xEF\xBB\xBF[S]\r\nK=v\r\n",
+        "\xEF\xBB\xBF[S]\nK=v",
+        "[S]\nK=v\n",
+        "[S]\r\nK=v",
+        "[S]\nX=1\r\nK=v\r\n",
+        "\r\n\r\n[S]\r\n\r\nK=v\r\n\r\n",
+        // A lone CR ends a line wherever it is, the last line's end included.
+        "[S]\r\nK=v\r",
+        "[S]\rK=v\r",
+        "[S]\rK=v",
+        "[S]\nK=v\r\n\r",
+        "\r[S]\r\rK=v\r\r",
+        "[S]\r\nK=v\rX=1\r\n",
     };
     for (const auto& content : contents) {
         SCOPED_TRACE(content);
@@ -258,6 +269,11 @@ TEST_F(IniFileTest, PlacesEachWriteWhereItBelongs) {
         {"byte-order mark kept", "\xEF\xBB\xBF[A]\nx=1\n", "A", "z", "\xEF\xBB\xBF[A]\nx=1\nz=2\n"},
         {"byte-order mark alone", "\xEF\xBB\xBF", "B", "y", "\xEF\xBB\xBF[B]\r\ny=2\r\n"},
         {"names written without surrounding blanks", "", " B ", "\ty ", "[B]\r\ny=2\r\n"},
+        {"key added after a last line ending in a lone CR", "[A]\r\nx=1\r", "A", "z",
+         "[A]\r\nx=1\rz=2\r\n"},
+        {"key replaced on a line ending in a lone CR", "[A]\r\nx=1\r\ry=1\r\n", "A", "x",
+         "[A]\r\nx=2\r\ry=1\r\n"},
+        {"section added to a file of lone CRs", "[A]\rx=1\r", "B", "y", "[A]\rx=1\r[B]\ry=2\r"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -266,6 +282,33 @@ TEST_F(IniFileTest, PlacesEachWriteWhereItBelongs) {
         ini.WriteString(row.section, row.key, "2");
         EXPECT_EQ(Contents(path), row.after);
         EXPECT_EQ(ini.ReadString(row.section, row.key, ""), "2");
+    }
+}
+
+// A value on a line that ends in a lone CR is read without the CR, and a write of another key
+// leaves it as it was read.
+TEST_F(IniFileTest, AValueBeforeALoneCrStaysThroughAWrite) {
+    struct Row {
+        std::string name;
+        std::string before;
+    };
+    const std::vector<Row> rows = {
+        {"last line", "[PARAMETROS]\r\nCNPJ=12345678000190\r"},
+        {"last line with a blank before the CR", "[PARAMETROS]\r\nCNPJ=12345678000190 \r"},
+        {"middle line", "[PARAMETROS]\r\nCNPJ=12345678000190\rAPAGAR=S\r\n"},
+        {"lone CRs only", "[PARAMETROS]\rCNPJ=12345678000190\r"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path path = Put("App.ini", row.before);
+        IniFile ini(path);
+        EXPECT_EQ(ini.ReadString("PARAMETROS", "CNPJ", ""), "12345678000190");
+        ini.WriteString("PARAMETROS", "SUMATRA", "S");
+        EXPECT_EQ(ini.ReadString("PARAMETROS", "CNPJ", ""), "12345678000190");
+        ini.WriteString("PARAMETROS", "ADOBE", "N");
+        EXPECT_EQ(ini.ReadString("PARAMETROS", "CNPJ", ""), "12345678000190");
+        EXPECT_EQ(ini.ReadString("PARAMETROS", "SUMATRA", ""), "S");
+        EXPECT_EQ(ini.ReadString("PARAMETROS", "ADOBE", ""), "N");
     }
 }
 

@@ -66,10 +66,12 @@ TEST(PrintJobChoicesTest, GuidsThatNameAFileOnBothSystemsAreAccepted) {
         "{0A1B2C3D-0000-4000-8000-00000000000F}",
         "", // the spool file ".pdf"
         "a.b", ".oculto", "nota fiscal nº 12",
-        // Device names only as the whole name before the first dot, and only COM1 to COM9.
-        "CONSULTA", "xNUL", "COM10", "LPT0.x", "Impressão 'A' & (B) [C] {D} #1 %20 ~ ; = + , @ ! $",
-        std::string(200, 'x'), Repeated("ç", 125), // 250 bytes, 254 with ".pdf"
-        "\xf0\x9f\x93\x84 recibo",                 // a character outside the BMP
+        // Device names only as the whole name before the first dot, and only COM1 to COM9 and COM¹
+        // to COM³ (no other superscript, nor a second digit).
+        "CONSULTA", "xNUL", "COM10", "LPT0.x", "COM⁴", "LPT⁰", "COM¹x", "COM¹²", "LPT½",
+        "Impressão 'A' & (B) [C] {D} #1 %20 ~ ; = + , @ ! $", std::string(200, 'x'),
+        Repeated("ç", 125),        // 250 bytes, 254 with ".pdf"
+        "\xf0\x9f\x93\x84 recibo", // a character outside the BMP
     };
     for (const auto& guid : cases) {
         SCOPED_TRACE("GUID \"" + guid + "\"");
@@ -85,8 +87,8 @@ TEST(PrintJobChoicesTest, GuidsThatCouldMisnameTheSpoolFileAreRefused) {
         const char* reason;
     };
     const char* const kForbidden = "contém caractere proibido em nomes de arquivo (< > : \" | ? *)";
-    const char* const kDevice =
-        "é um nome reservado do Windows (CON, PRN, AUX, NUL, COM1 a COM9, LPT1 a LPT9)";
+    const char* const kDevice = "é um nome reservado do Windows (CON, PRN, AUX, NUL, COM1 a COM9, "
+                                "COM¹ a COM³, LPT1 a LPT9, LPT¹ a LPT³)";
     const char* const kTrailing = "termina com ponto ou espaço";
     const Case cases[] = {
         {"../App", "contém separador de caminho"},
@@ -124,6 +126,13 @@ TEST(PrintJobChoicesTest, GuidsThatCouldMisnameTheSpoolFileAreRefused) {
         {"COM1", kDevice},
         {"com9.pdf", kDevice},
         {"LPT1", kDevice},
+        // Windows reserves the ports with a superscript digit as well.
+        {"COM¹", kDevice},
+        {"com²", kDevice},
+        {"Com³.pdf", kDevice},
+        {"LPT¹", kDevice},
+        {"lpt² .txt", kDevice},
+        {"LPT³.x.y", kDevice},
         {std::string(201, 'x'), "tem mais de 200 caracteres"},
         {Repeated("é", 201), "tem mais de 200 caracteres"},
         // 200 characters but 256 bytes, 260 with ".pdf": over the file system's 255.

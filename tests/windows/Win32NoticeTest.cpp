@@ -288,6 +288,28 @@ TEST_F(Win32NoticeTest, CloseButtonClosesEarlyAndLetsAQueuedNoticeIn) {
     EXPECT_EQ(manager.Queued(), 0U);
 }
 
+// An error's message can carry a printer's name from the database: its control characters reach
+// neither a notice shown at once nor one that waited, and its line breaks stay.
+TEST_F(Win32NoticeTest, ShowsNoControlCharacters) {
+    Win32NoticeManager manager(Win32NoticeStyle::Failure(), column);
+    for (int i = 1; i <= 4; ++i) {
+        manager.Show("Erro\x1B[2J " + std::to_string(i),
+                     "Impressora \"A\xC2\x9B\x07\"\nnão instalada\xE2\x80\xA8");
+    }
+    const std::wstring text = L"Impressora \"A  \"\nn\u00e3o instalada ";
+    const HWND first = manager.Shown().at(0);
+    EXPECT_EQ(CaptionOf(first), L"Erro [2J 1");
+    EXPECT_EQ(TextOf(Part(first, Win32NoticeWindow::kTextId)), text);
+    ASSERT_EQ(manager.Queued(), 1U);
+
+    ClickOn(Part(first, Win32NoticeWindow::kCloseButtonId));
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(first); }));
+    ASSERT_EQ(manager.Shown().size(), 3U);
+    const HWND last = manager.Shown().back();
+    EXPECT_EQ(CaptionOf(last), L"Erro [2J 4");
+    EXPECT_EQ(TextOf(Part(last, Win32NoticeWindow::kTextId)), text);
+}
+
 TEST_F(Win32NoticeTest, StacksUpwardsFromTheBottomLeftOfTheWorkArea) {
     Win32NoticeManager success(Win32NoticeStyle::Success(), column);
     Win32NoticeManager failure(Win32NoticeStyle::Failure(), column);

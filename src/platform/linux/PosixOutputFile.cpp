@@ -29,6 +29,12 @@ std::optional<OutputFile> OutputFile::OpenRegular(const std::filesystem::path& p
     if (!IsRegularFile(fd.get(), status, reason)) {
         return std::nullopt;
     }
+    // Another name of the same file (a hard link, made by whoever could write to the folder) would
+    // have its bytes and mode replaced through this one.
+    if (status.st_nlink > 1) {
+        reason = kHasOtherLinks;
+        return std::nullopt;
+    }
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0 ||
         ::ftruncate(fd.get(), 0) != 0 ||

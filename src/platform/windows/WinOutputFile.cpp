@@ -42,6 +42,11 @@ std::optional<OutputFile> OutputFile::OpenRegular(const std::filesystem::path& p
         reason = "é um link simbólico";
         return std::nullopt;
     }
+    // Another name of the same file (a hard link) would have its bytes replaced through this one.
+    if (info.nNumberOfLinks > 1) {
+        reason = kHasOtherLinks;
+        return std::nullopt;
+    }
     if (!SetEndOfFile(handle->file)) { // the position is at the start: this empties it
         reason = WindowsErrorText(GetLastError());
         return std::nullopt;

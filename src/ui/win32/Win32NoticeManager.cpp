@@ -22,8 +22,8 @@ std::vector<HWND> Win32NoticeManager::Shown() const {
 }
 
 void Win32NoticeManager::Show(const std::string& caption, const std::string& text) {
-    if (m_queue.Admit(caption, text)) {
-        Present(caption, text);
+    if (const auto notice = m_queue.Admit(caption, text)) {
+        Present(notice->caption, notice->text);
     }
 }
 

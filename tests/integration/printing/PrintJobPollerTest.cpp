@@ -1,6 +1,7 @@
 #include "PollerFixture.h"
 #include "common/ErrorLog.h"
 #include "common/MessageTexts.h"
+#include "platform/OutputFile.h"
 #include "printing/RemoteStatements.h"
 
 #include <functional>
@@ -564,6 +565,25 @@ TEST_F(PrintJobPollerTest, ASpoolFileThatIsALinkIsNotWrittenThrough) {
     EXPECT_EQ(jobState(guid("b-boa")), kDone);
     ASSERT_EQ(alertaErro.shown.size(), 1U);
     EXPECT_THAT(alertaErro.shown[0].text, HasSubstr("é um link simbólico"));
+}
+
+// So is a spool file that is another name of a file (a hard link, which Wine makes too): neither
+// name's bytes change.
+TEST_F(PrintJobPollerTest, ASpoolFileWithAnotherNameIsNotWrittenThrough) {
+    insertJob("a-link", "documento");
+    insertJob("b-boa", "outro");
+    const auto outside = folder.path() / "App.ini";
+    WriteFileBytes(outside, "[PARAMETROS]\r\nCNPJ=" + m_cnpj + "\r\n");
+    std::filesystem::create_hard_link(outside, spoolFile(guid("a-link")));
+
+    poller.TimerEnviaMsgTimer();
+
+    EXPECT_EQ(ReadFileBytes(outside), "[PARAMETROS]\r\nCNPJ=" + m_cnpj + "\r\n");
+    EXPECT_EQ(ReadFileBytes(spoolFile(guid("a-link"))), ReadFileBytes(outside));
+    EXPECT_EQ(jobState(guid("a-link")), Pending("documento"));
+    EXPECT_EQ(jobState(guid("b-boa")), kDone);
+    ASSERT_EQ(alertaErro.shown.size(), 1U);
+    EXPECT_THAT(alertaErro.shown[0].text, HasSubstr(OutputFile::kHasOtherLinks));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "RemotePrintStoreFixture.h"
+#include "platform/OutputFile.h"
 #include "support/InChild.h"
 #include "support/TemporaryDirectory.h"
 
@@ -11,9 +12,10 @@ using namespace store_test;
 
 namespace {
 
-// A document is written only into a regular file of its own: never through a symbolic link (the
-// file it names stays as it was), never into a FIFO, without waiting for one, and readable by its
-// owner only, even when a file of that name was there before with wider permissions.
+// A document is written only into a regular file of its own: never through a symbolic link or a
+// hard link (the other file stays as it was, bytes and mode), never into a FIFO, without waiting
+// for one, and readable by its owner only, even when a file of that name was there before with
+// wider permissions.
 TEST_F(RemotePrintStoreTest, DocumentsGoOnlyIntoRegularFilesOfTheOwnersOwn) {
     m_server->insertJob("impressoes_remotas", guid("j"), m_cnpj, "PC-A", "nota fiscal", "S");
     TemporaryDirectory folder;
@@ -23,31 +25,41 @@ TEST_F(RemotePrintStoreTest, DocumentsGoOnlyIntoRegularFilesOfTheOwnersOwn) {
         const char* name;
         std::function<void()> arrange;
         const char* reason; // empty: written
+        bool outsideFile;   // whether the arrangement made the other file
     };
     const Case cases[] = {
-        {"new file", [] {}, ""},
+        {"new file", [] {}, "", false},
         {"older file readable by all",
          [&] {
              WriteFile(spool, "conteúdo antigo e mais longo");
              std::filesystem::permissions(spool, std::filesystem::perms(0644));
          },
-         ""},
+         "", false},
         {"link to another file",
          [&] {
              WriteFile(outside, "intacto");
              std::filesystem::create_symlink(outside, spool);
          },
-         "é um link simbólico"},
+         "é um link simbólico", true},
         {"link to nothing", [&] { std::filesystem::create_symlink(outside, spool); },
-         "é um link simbólico"},
+         "é um link simbólico", false},
+        {"hard link to another file",
+         [&] {
+             WriteFile(outside, "intacto");
+             std::filesystem::create_hard_link(outside, spool);
+         },
+         OutputFile::kHasOtherLinks, true},
         {"FIFO that nobody reads", [&] { ASSERT_EQ(::mkfifo(spool.c_str(), 0600), 0); },
-         "No such device or address"},
+         "No such device or address", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(spool);
         std::filesystem::remove(outside);
         c.arrange();
+        if (c.outsideFile) {
+            std::filesystem::permissions(outside, std::filesystem::perms(0644));
+        }
         auto& query = m_store.db_busca_impressao;
         start(query, m_cnpj, "PC-A");
         query.Open();
@@ -70,8 +82,12 @@ TEST_F(RemotePrintStoreTest, DocumentsGoOnlyIntoRegularFilesOfTheOwnersOwn) {
             EXPECT_EQ(std::filesystem::status(spool).permissions() & std::filesystem::perms::all,
                       std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         }
-        EXPECT_FALSE(std::filesystem::exists(outside) && ReadFile(outside) != "intacto");
-        EXPECT_EQ(std::filesystem::exists(outside), std::string(c.name) == "link to another file");
+        ASSERT_EQ(std::filesystem::exists(outside), c.outsideFile);
+        if (c.outsideFile) {
+            EXPECT_EQ(ReadFile(outside), "intacto");
+            EXPECT_EQ(std::filesystem::status(outside).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms(0644));
+        }
     }
 }
 
