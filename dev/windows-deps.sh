@@ -99,7 +99,7 @@ cmake_install() {
 }
 
 connector_c() {
-    local recipe=3 tarball top
+    local recipe=4 tarball top
     if ! built mariadb-connector-c "$recipe"; then
         tarball=$(source_tarball mariadb)
         top=$(tarball_top "$tarball")
@@ -115,6 +115,63 @@ connector_c() {
         grep -q 'FAIL("CertGetCertificateChain failed");' "$certs"
         perl -0pi -e 's/(FAIL\("CertGetCertificateChain failed"\);\n    goto cleanup;\n  \}\n)/$1\n  if (pChainContext->TrustStatus.dwErrorStatus & CERT_TRUST_IS_PARTIAL_CHAIN)\n  {\n    SetLastError(CERT_E_CHAINING);\n    FAIL("Server certificate validation failed");\n  }\n/' "$certs"
         grep -q 'CERT_TRUST_IS_PARTIAL_CHAIN' "$certs"
+        # The CA and CRL files are named in UTF-8, as the agent's strings are, and opened through
+        # the wide API: the ANSI CreateFile could open no file under a folder whose name leaves
+        # the ANSI code page. A name past MAX_PATH is opened in its \\?\ form, which Windows takes
+        # whether or not the process is long-path aware.
+        local open_utf8_file
+        open_utf8_file=$(
+            cat <<'C'
+/* Opens for reading the file FILE names in UTF-8; INVALID_HANDLE_VALUE with the last error set
+   when it cannot. */
+static HANDLE open_utf8_file(const char* file)
+{
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  wchar_t *name = NULL, *full = NULL, *prefixed = NULL;
+  DWORD error = ERROR_SUCCESS;
+  int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, file, -1, NULL, 0);
+  if (length <= 0)
+    return INVALID_HANDLE_VALUE;
+  name = (wchar_t*)LocalAlloc(0, length * sizeof(wchar_t));
+  if (!name)
+    return INVALID_HANDLE_VALUE;
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, file, -1, name, length);
+  if (length > MAX_PATH - 12 && wcsncmp(name, L"\\\\?\\", 4) != 0)
+  {
+    /* The \\?\ form takes a full path with backslashes only: GetFullPathNameW makes one. */
+    DWORD full_length = GetFullPathNameW(name, 0, NULL, NULL);
+    if (full_length > 0 && (full = (wchar_t*)LocalAlloc(0, full_length * sizeof(wchar_t))) &&
+        GetFullPathNameW(name, full_length, full, NULL) > 0 &&
+        (prefixed = (wchar_t*)LocalAlloc(0, (full_length + 8) * sizeof(wchar_t))))
+    {
+      if (wcsncmp(full, L"\\\\", 2) == 0)
+      {
+        wcscpy(prefixed, L"\\\\?\\UNC");
+        wcscat(prefixed, full + 1);
+      }
+      else
+      {
+        wcscpy(prefixed, L"\\\\?\\");
+        wcscat(prefixed, full);
+      }
+    }
+  }
+  handle = CreateFileW(prefixed ? prefixed : name, GENERIC_READ, FILE_SHARE_READ, NULL,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  error = GetLastError();
+  LocalFree(prefixed);
+  LocalFree(full);
+  LocalFree(name);
+  SetLastError(error);
+  return handle;
+}
+C
+        )
+        grep -q 'HANDLE file_handle = CreateFile(file, GENERIC_READ, FILE_SHARE_READ, NULL,' "$certs"
+        perl -0pi -e 's/  HANDLE file_handle = CreateFile\(file, GENERIC_READ, FILE_SHARE_READ, NULL,\n    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL\);\n/  HANDLE file_handle = open_utf8_file(file);\n/' "$certs"
+        OPEN_UTF8_FILE=$open_utf8_file perl -0pi -e 's/(\/\*\n  Load file into memory\.)/$ENV{OPEN_UTF8_FILE}\n\n$1/' "$certs"
+        grep -q 'HANDLE file_handle = open_utf8_file(file);' "$certs"
+        grep -q 'static HANDLE open_utf8_file' "$certs"
         cmake_install mariadb-connector-c "$recipe" "$cache/src/$top/libmariadb" \
             -DWITH_SSL=SCHANNEL -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF -DWITH_EXTERNAL_ZLIB=OFF \
             -DCLIENT_PLUGIN_REMOTE_IO=OFF -DCLIENT_PLUGIN_CACHING_SHA2_PASSWORD=STATIC \
