@@ -7,6 +7,7 @@
 #include "app/OnlineStartup.h"
 #include "common/MessageTexts.h"
 #include "common/TParametros.h"
+#include "common/Utf8Path.h"
 #include "platform/windows/CoCreateGuidGenerator.h"
 #include "printing/ConnectivityProbe.h"
 #include "printing/DatabaseConnection.h"
@@ -87,6 +88,48 @@ TEST_F(SchannelTlsTest, EachModeOpensOnlyTheSessionsItShould) {
             EXPECT_NE(connection.TlsCipher(), "");
         }
         connection.Close();
+    }
+}
+
+// The authority file's name is UTF-8, as every string of the agent is: under a folder whose name
+// leaves the ANSI code page (the installer's default folder holds "impressão", and so may a user's
+// name), and under one nested past MAX_PATH, the client library still opens it and the verified
+// session opens.
+TEST_F(SchannelTlsTest, TheAuthorityFileOpensWhereverItsFolderIs) {
+    struct Place {
+        const char* name;
+        std::u8string below; // below a fresh temporary folder
+    };
+    std::u8string deep = u8"Autoridades";
+    while (deep.size() < 300) {
+        deep += u8"/Impressão Fiscal ção";
+    }
+    const Place places[] = {
+        {"accented folder", u8"Impressão Fiscal ção"},
+        {"past MAX_PATH", deep},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        const TemporaryDirectory temporary;
+        const auto folder = temporary.path() / std::filesystem::path(place.below).make_preferred();
+        // Made and filled through the wide functions, as a Windows user's folders are.
+        std::filesystem::create_directories(folder);
+        const auto authorities = folder / std::filesystem::path(u8"autoridade de confiança.pem");
+        ASSERT_EQ(authorities.native().size() > MAX_PATH, place.below == deep);
+        ASSERT_TRUE(CopyFileW((kTls / "ca.pem").c_str(), authorities.c_str(), TRUE))
+            << GetLastError();
+        ConnectionSettings settings = SettingsFor(DatabaseTls::VerifyIdentity, "localhost", "");
+        settings.caFile = Utf8FromPath(authorities);
+
+        DatabaseConnection connection(settings);
+        ASSERT_NO_THROW(connection.Open());
+        EXPECT_THAT(ServerSideCipher(connection), testing::Not(testing::AnyOf("", "(no row)")));
+        connection.Close();
+
+        // The same file with another authority in it is refused: the file named is the one read.
+        ASSERT_TRUE(CopyFileW((kTls / "other-ca.pem").c_str(), authorities.c_str(), FALSE));
+        DatabaseConnection refused(settings);
+        ExpectRefused(refused, "Falha de TLS");
     }
 }
 
