@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WorkingFolder.h"
+
 #include <filesystem>
 
 // Where the settings live: App.ini in the process's current directory at the moment of use (not
@@ -13,7 +15,7 @@ inline constexpr const char* kAdobe = "ADOBE";
 inline constexpr const char* kSumatra = "SUMATRA";
 
 inline std::filesystem::path FilePath() {
-    return std::filesystem::current_path() / "App.ini";
+    return WorkingFolder() / "App.ini";
 }
 
 } // namespace settings

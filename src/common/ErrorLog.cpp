@@ -5,6 +5,7 @@
 #include "common/Utf8Path.h"
 #include "platform/OutputFile.h"
 #include "platform/SystemCodePage.h"
+#include "platform/WorkingFolder.h"
 #include "platform/WholeFile.h"
 
 #include <optional>
@@ -29,7 +30,7 @@ std::string ToLocaleCharset(const std::string& utf8) {
 }
 
 std::filesystem::path ErrorLogPath() {
-    return std::filesystem::current_path() / "LOG" / "AppErro.txt";
+    return WorkingFolder() / "LOG" / "AppErro.txt";
 }
 
 void RegistrarErro(const std::string& message) {

@@ -10,6 +10,7 @@
 #include "common/Utf8Path.h"
 #include "platform/PrintSystem.h"
 #include "platform/Sleeper.h"
+#include "platform/WorkingFolder.h"
 #include "printing/ConnectivityProbe.h"
 #include "printing/DatabaseError.h"
 #include "printing/DatabaseQuery.h"
@@ -150,7 +151,7 @@ void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs, const std::string& job
         throw std::runtime_error(kNoBackendSelected);
     }
 
-    const std::string currentDirectory = Utf8FromPath(std::filesystem::current_path());
+    const std::string currentDirectory = Utf8FromPath(WorkingFolder());
     const std::string spoolPath = SpoolFilePath(currentDirectory, guid);
     // An empty printer name keeps the current default.
     const std::string printer = jobs.FieldByName("IMPRESSORA").AsString();

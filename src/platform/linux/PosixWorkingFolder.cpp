@@ -1,0 +1,5 @@
+#include "platform/WorkingFolder.h"
+
+std::filesystem::path WorkingFolder() {
+    return std::filesystem::current_path();
+}
