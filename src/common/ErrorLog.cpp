@@ -5,8 +5,8 @@
 #include "common/Utf8Path.h"
 #include "platform/OutputFile.h"
 #include "platform/SystemCodePage.h"
-#include "platform/WorkingFolder.h"
 #include "platform/WholeFile.h"
+#include "platform/WorkingFolder.h"
 
 #include <optional>
 #include <string_view>
