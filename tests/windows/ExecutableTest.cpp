@@ -97,6 +97,9 @@ TEST(ExecutableTest, CarriesItsIconVersionAndManifest) {
     EXPECT_THAT(manifest, testing::HasSubstr("requestedExecutionLevel level=\"asInvoker\""));
     EXPECT_THAT(manifest, testing::HasSubstr(">PerMonitorV2, PerMonitor</dpiAwareness>"));
     EXPECT_THAT(manifest, testing::HasSubstr(">true/pm</dpiAware>"));
+    EXPECT_THAT(manifest,
+                testing::HasSubstr("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/"
+                                   "2016/WindowsSettings\">true</longPathAware>"));
 }
 
 } // namespace
