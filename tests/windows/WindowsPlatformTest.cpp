@@ -1,11 +1,13 @@
 // The Windows implementations of the platform's interfaces, against the real system calls (under
 // Wine here): CoCreateGuid's byte order, GetComputerNameW, the toolhelp process list and
 // TerminateProcess on real processes (and FinalizarProcesso through them), FindWindowW.
+#include "app/SettingsFile.h"
 #include "common/ErrorLog.h"
 #include "common/GuidText.h"
 #include "common/Utf8Path.h"
 #include "common/WindowsArgument.h"
 #include "platform/ComputerLock.h"
+#include "platform/WorkingFolder.h"
 #include "platform/windows/CoCreateGuidGenerator.h"
 #include "platform/windows/ComApartment.h"
 #include "platform/windows/ShellProgramLauncher.h"
@@ -295,6 +297,42 @@ TEST(WindowsErrorLogTest, WritesTheLogInTheAnsiCodePage) {
     EXPECT_EQ(ReadFileBytes(folder.path() / "LOG" / "AppErro.txt"),
               std::string("Erro -> Impress\xe3o n\xe3o conclu\xed") + "da: pe\xe7" +
                   "a \xe7, ?\r\n");
+}
+
+// The working folder is the current directory, read whole: under a name outside the ANSI code
+// page and nested past MAX_PATH, App.ini and the log are looked for there, and the log's
+// replacement (a file beside it renamed over it) works there.
+TEST(WindowsWorkingFolderTest, TheSettingsAndTheLogAreInAnyWorkingFolder) {
+    struct Case {
+        const char* name;
+        int depth; // folders of 20 characters below an accented one
+    };
+    const Case cases[] = {{"accented", 1}, {"past MAX_PATH", 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory root(u8"Impressão ç");
+        auto working = root.path();
+        for (int i = 0; i < c.depth; ++i) {
+            working /= std::filesystem::path(u8"Impressão Fiscal ção");
+        }
+        std::filesystem::create_directories(working / "LOG");
+        ASSERT_EQ(working.native().size() > MAX_PATH, c.depth > 1);
+        const ScopedCurrentDirectory cwd(working);
+
+        EXPECT_EQ(Utf8FromPath(WorkingFolder()), Utf8FromPath(working));
+        EXPECT_EQ(Utf8FromPath(settings::FilePath()), Utf8FromPath(working / "App.ini"));
+        EXPECT_EQ(Utf8FromPath(ErrorLogPath()), Utf8FromPath(working / "LOG" / "AppErro.txt"));
+
+        RegistrarErro("primeira falha");
+        RegistrarErro("segunda");
+        EXPECT_EQ(ReadFileBytes(working / "LOG" / "AppErro.txt"), "Erro -> segunda\r\n");
+        int entries = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator(working / "LOG")) {
+            ++entries;
+        }
+        EXPECT_EQ(entries, 1) << "nothing left beside the log";
+    }
 }
 
 } // namespace
