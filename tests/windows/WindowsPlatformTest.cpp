@@ -257,7 +257,8 @@ TEST(ShellProgramLauncherTest, StartsTheProgramAndRefusesAMissingOne) {
 }
 
 // The link "Criar atalho" makes, read back through the shell: its target and working folder, both
-// with accents, and a second write replacing the first.
+// with accents, and a second write replacing the first; a working folder past MAX_PATH comes back
+// whole. (A target past MAX_PATH Wine's shell link reads back empty.)
 TEST(StartupShortcutTest, WritesALinkToTheProgramStartedInItsFolder) {
     const std::string name =
         "Servidor de impressão (teste " + std::to_string(GetCurrentProcessId()) + ")";
@@ -269,16 +270,24 @@ TEST(StartupShortcutTest, WritesALinkToTheProgramStartedInItsFolder) {
             std::filesystem::remove(path, ignored);
         }
     } removeAtEnd{link};
-    const auto folder = PathFromUtf8("C:\\Servidor de impressão");
-    const auto program = folder / "servidor-impressao.exe";
+    const auto installed = PathFromUtf8("C:\\Servidor de impressão");
+    auto deep = installed;
+    while (deep.native().size() <= MAX_PATH) {
+        deep /= PathFromUtf8("Impressão Fiscal ção");
+    }
+    const std::filesystem::path folders[] = {installed, deep};
+    for (const auto& folder : folders) {
+        SCOPED_TRACE(Utf8FromPath(folder));
+        const auto program = installed / "servidor-impressao.exe";
 
-    WriteStartupShortcut(name, folder / "antigo.exe", folder);
-    WriteStartupShortcut(name, program, folder);
+        WriteStartupShortcut(name, installed / "antigo.exe", installed);
+        WriteStartupShortcut(name, program, folder);
 
-    ASSERT_TRUE(std::filesystem::exists(link));
-    const ShortcutTarget target = ReadShortcut(link);
-    EXPECT_EQ(Utf8FromPath(target.program), Utf8FromPath(program));
-    EXPECT_EQ(Utf8FromPath(target.workingFolder), Utf8FromPath(folder));
+        ASSERT_TRUE(std::filesystem::exists(link));
+        const ShortcutTarget target = ReadShortcut(link);
+        EXPECT_EQ(Utf8FromPath(target.program), Utf8FromPath(program));
+        EXPECT_EQ(Utf8FromPath(target.workingFolder), Utf8FromPath(folder));
+    }
 }
 
 // The log is written in the ANSI code page, as Windows programs write text files: in CP1252

@@ -5,6 +5,7 @@
 #include "platform/windows/Wide.h"
 
 #include <stdexcept>
+#include <string>
 #include <windows.h>
 // After windows.h, which they need.
 #include <objbase.h>
@@ -83,9 +84,14 @@ void WriteStartupShortcut(const std::string& name, const std::filesystem::path& 
 ShortcutTarget ReadShortcut(const std::filesystem::path& link) {
     const ShellLinkFile shell("Unable to read " + Utf8FromPath(link));
     shell.Check(shell.file()->Load(link.c_str(), STGM_READ));
-    wchar_t program[MAX_PATH] = {};
-    wchar_t folder[MAX_PATH] = {};
-    shell.Check(shell.link()->GetPath(program, MAX_PATH, nullptr, SLGP_RAWPATH));
-    shell.Check(shell.link()->GetWorkingDirectory(folder, MAX_PATH));
+    // Room for the longest path Windows has: a link's paths may be longer than MAX_PATH, and
+    // these calls cut what does not fit without saying so.
+    constexpr int kLongestPath = 32768;
+    std::wstring program(kLongestPath, L'\0');
+    std::wstring folder(kLongestPath, L'\0');
+    shell.Check(shell.link()->GetPath(program.data(), kLongestPath, nullptr, SLGP_RAWPATH));
+    shell.Check(shell.link()->GetWorkingDirectory(folder.data(), kLongestPath));
+    program.resize(program.find(L'\0'));
+    folder.resize(folder.find(L'\0'));
     return {std::filesystem::path(program), std::filesystem::path(folder)};
 }
