@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by dev/test.sh (and its test): what a failed test printed, from a CTest log.
 #
 # failure_output LOG: the lines CTest printed for each failed test (it prints a test's output on

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by dev/mariadb.sh (and the tests): the length of the ECDSA signatures on certificates
 # and CRLs. Wine's crypt32 rejects an ECDSA signature whose r or s is shorter than the curve's
 # order (one signature in about 128 on P-256): Schannel under Wine then refuses the chain with

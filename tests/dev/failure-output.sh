@@ -4,6 +4,7 @@
 # test gives at most 40 lines, or fewer when its output ends with GoogleTest's list of failures.
 # Usage: failure-output.sh <dev/failure-output.sh>
 set -euo pipefail
+# shellcheck source=../../dev/failure-output.sh
 source "$1"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
