@@ -29,7 +29,9 @@ database=${AGENT_DB_NAME:-impressao_remota}
 user=${AGENT_DB_USER:-agente}
 password=${AGENT_DB_PASSWORD:-agente-dev}
 
-base="$here/run/mariadb"
+# Resolved: a worktree whose dev/run links to another's then gives the server the same folders
+# (its temporary folder among them, which start compares and a worktree removed would take away).
+base=$(realpath -m "$here/run/mariadb")
 data="$base/data"
 socket="$base/mariadb.sock"
 tls="$base/tls"
