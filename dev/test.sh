@@ -41,12 +41,7 @@ if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
     chmod 0700 "$XDG_RUNTIME_DIR"
 fi
 
-# What a failed test printed (CTest prints it on failure), at most 40 lines of each and 200 in
-# all: the summary at the end then says why, where a log shown in part would not.
-failure_output() {
-    awk '/\*\*\*(Failed|Timeout|Exception)/ { n = 40 }
-         n > 0 { print; n--; if (/ FAILED TESTS?$/) n = 0 }' "$1" | head -n 200
-}
+source dev/failure-output.sh
 
 logs="$root/dev/run/test-logs"
 mkdir -p "$logs"

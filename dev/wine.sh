@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine, in the project's own Wine prefix (dev/run/wine) without
-# Wine's debug chatter; the CMake toolchain for Windows uses it to run the tests. The prefix is
-# made on first use, once, however many programs start at the same time.
+# Runs a Windows program under Wine, in the project's own Wine prefix (dev/run/wine, or
+# WINEPREFIX) without Wine's debug chatter; the CMake toolchain for Windows uses it to run the
+# tests. The prefix is made on first use, once, however many programs start at the same time, and
+# checked whole before a program runs in it: one that an interrupted wineboot left half made is
+# made again, and when wineboot cannot make it the script says so and fails.
 # Usage: dev/wine.sh program.exe [arguments...]
+#        dev/wine.sh --prepare    makes the prefix only
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX=${WINEPREFIX:-$here/run/wine}
@@ -14,15 +17,47 @@ if [[ "$(LC_ALL=${LC_ALL:-} LANG=${LANG:-} locale charmap 2>/dev/null)" != UTF-8
 fi
 # Wine would offer to install Mono and Gecko: nothing here needs them.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+
+# Whole once wineboot has written the registry and drive C:'s system folder. A half-made prefix
+# (no system.reg) runs programs that fail in odd ways, such as Schannel refusing every chain.
+prefix_whole() {
+    local file
+    for file in system.reg user.reg userdef.reg; do
+        [[ -s "$WINEPREFIX/$file" ]] || return 1
+    done
+    [[ -d "$WINEPREFIX/drive_c/windows/system32" ]]
+}
+
+# Run holding the prefix's lock.
+make_prefix() {
+    if prefix_whole; then
+        return 0
+    fi
+    if [[ -e "$WINEPREFIX" ]]; then
+        echo "dev/wine.sh: the Wine prefix $WINEPREFIX is half made; making it again" >&2
+        # A wineserver left on it would keep serving the old registry.
+        wineserver -k >/dev/null 2>&1 || true
+        rm -rf "$WINEPREFIX"
+    fi
+    local log="$WINEPREFIX.boot.log"
+    if ! wineboot --init >"$log" 2>&1 || ! wineserver --wait >>"$log" 2>&1 || ! prefix_whole; then
+        echo "dev/wine.sh: wineboot did not make a whole Wine prefix in $WINEPREFIX" \
+            "(system.reg, user.reg, userdef.reg and drive_c/windows/system32); it printed:" >&2
+        tail -n 20 "$log" >&2
+        return 1
+    fi
+    rm -f "$log"
+}
+
+if ! prefix_whole; then
     mkdir -p "$(dirname "$WINEPREFIX")"
     (
         flock 9
-        if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-            wineboot --init >/dev/null 2>&1
-            wineserver --wait
-        fi
-    ) 9>"$WINEPREFIX.lock"
+        make_prefix
+    ) 9>"$WINEPREFIX.lock" || exit 1
+fi
+if [[ "${1:-}" == --prepare ]]; then
+    exit 0
 fi
 # The program's output goes through a file: processes it started, which Wine gives its Unix output
 # as well, must not keep the caller (CTest) reading after the program itself has ended.

@@ -21,10 +21,8 @@ if ! command -v Xvfb >/dev/null; then
     exit 77
 fi
 shared=${WINEPREFIX:-$root/dev/run/wine}
-if [[ ! -f "$shared/system.reg" ]]; then
-    # dev/wine.sh makes the shared prefix on first use.
-    WINEPREFIX=$shared "$root/dev/wine.sh" cmd /c exit >/dev/null 2>&1
-fi
+# dev/wine.sh makes the shared prefix, or makes again a half-made one, and says why it cannot.
+WINEPREFIX=$shared "$root/dev/wine.sh" --prepare || exit 1
 private=$(mktemp -d "${TMPDIR:-/tmp}/agent-wine.XXXXXX")
 cleanup() {
     WINEPREFIX=$private wineserver -k >/dev/null 2>&1
