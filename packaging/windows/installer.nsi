@@ -7,7 +7,8 @@
 ; Silent use: installer.exe /S [options] [/D=folder] (/D last, unquoted); Desinstalar.exe /S.
 ; Options for a deployment (any order, names in any case; values may be quoted):
 ;   /CNPJ=cnpj      App.ini gets this CNPJ, so the agent starts without asking for it; it must pass
-;                   the first-run dialog's rule (14 digits, its punctuation allowed)
+;                   the first-run dialog's rule (14 digits; dots and a hyphen may stay, but a slash
+;                   would begin another option: give the digits)
 ;   /APAGAR=S|N /ADOBE=S|N /SUMATRA=S|N
 ;                   the print options written with it (default: the first run's N, N and S);
 ;                   only together with /CNPJ
