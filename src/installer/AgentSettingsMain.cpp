@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 #include <windows.h>
@@ -70,7 +71,12 @@ std::string Run(const std::vector<std::wstring>& arguments) {
         return Utf8FromPath(file) + " já existe e foi mantido como estava.";
     }
     const std::filesystem::path program(arguments[1]);
-    autostart::Write(autostart::kEntryName, program);
+    try {
+        autostart::Write(autostart::kEntryName, program);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(
+            std::string("Não foi possível criar o atalho de início automático: ") + error.what());
+    }
     return "Início automático com o Windows: " + Utf8FromPath(program) + ".";
 }
 
