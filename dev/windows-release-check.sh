@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Checks Windows programs as they are shipped (the windows-release preset's): no debug
-# information (no .debug_* section and no symbol table, by objdump -h and -f), no assertion left
-# (no import of the C library's _assert or _wassert), and imports only from Windows' own DLLs (each
+# information (no .debug_* section and no symbol table, by objdump -h and -f), no assertion of
+# ours left (no path of this project's sources in it), and imports only from Windows' own DLLs (each
 # "DLL Name" of objdump -p in the list below), so that a workstation needs nothing else installed.
 # Prints each program's size. Usage: dev/windows-release-check.sh PROGRAM.exe...
 set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 [[ $# -ge 1 ]] || { echo "usage: $0 PROGRAM.exe..." >&2; exit 2; }
 objdump=x86_64-w64-mingw32-objdump
+command -v strings >/dev/null || { echo "FAIL: strings (binutils) is not installed"; exit 1; }
 command -v "$objdump" >/dev/null || { echo "FAIL: $objdump is not installed (dev/install-packages.sh --windows)"; exit 1; }
 
 # DLLs every supported Windows (10 and 11, 64-bit) has in System32. The agent links everything
@@ -34,11 +36,12 @@ for program in "$@"; do
     else
         pass "$name keeps no symbol table"
     fi
-    if grep -qE '^\s+[0-9a-f]+\s+[0-9]+\s+_w?assert$' <<<"$private"; then
-        fail "$name calls assert (it imports _assert or _wassert)"
-    else
-        pass "$name has no assertions"
-    fi
+    # An assertion keeps its source file's path for its message; so does a libstdc++ assertion
+    # (_GLIBCXX_ASSERTIONS) in our code. The toolchain's own libstdc++ keeps a few of its own,
+    # which are not ours to drop.
+    kept=$(strings -a "$program" | grep -F "$root/src/" | head -n 3 | paste -sd' ' -)
+    [[ -z "$kept" ]] && pass "$name keeps no assertion of ours" ||
+        fail "$name keeps assertions (it holds the source paths $kept)"
     foreign=()
     while read -r dll; do
         lower=${dll,,}
