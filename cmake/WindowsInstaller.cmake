@@ -17,9 +17,11 @@ if(AGENT_MAKENSIS)
         COMMAND ${AGENT_MAKENSIS} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION}
                 -DAGENT_EXE=$<TARGET_FILE:servidor-impressao>
                 -DFOLDER_LOCK_EXE=$<TARGET_FILE:lock-install-folder>
+                -DSETTINGS_EXE=$<TARGET_FILE:agent-settings>
                 -DOUTFILE=${AGENT_INSTALLER_FILE} ${AGENT_INSTALLER_SCRIPT}
         DEPENDS servidor-impressao $<TARGET_FILE:servidor-impressao> lock-install-folder
-                $<TARGET_FILE:lock-install-folder> ${AGENT_INSTALLER_SCRIPT}
+                $<TARGET_FILE:lock-install-folder> agent-settings $<TARGET_FILE:agent-settings>
+                ${AGENT_INSTALLER_SCRIPT}
                 ${CMAKE_SOURCE_DIR}/packaging/windows/servidor-impressao.ico
         COMMENT "makensis: ${AGENT_INSTALLER_FILE}"
         VERBATIM)

@@ -3,7 +3,8 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more, then builds
 # the Debian package and runs it unpacked (dev/package-check.sh), then builds the Windows preset
 # (mingw-w64) and runs its tests under Wine, and last builds the Windows installer and installs and
-# uninstalls it under Wine (dev/windows-installer-check.sh). Each step runs whatever the one
+# uninstalls it under Wine (dev/windows-installer-check.sh), and builds the Windows release preset's
+# agent and installer and checks what they ship (dev/windows-release-check.sh). Each step runs whatever the one
 # before gives; the summaries are printed at the end, and the script fails when any step did.
 # Usage: dev/test.sh [ctest arguments, e.g. -L unit]
 set -euo pipefail
@@ -109,6 +110,28 @@ else
     failed=1
 fi
 
+# The Windows release build (the windows-release preset, with the dev values: only the programs
+# and the installer are built, no tests): shipped without debug information or assertions and
+# needing only Windows' own DLLs.
+echo "== building the Windows release preset and checking what it ships"
+if cmake --preset windows-release >"$logs/windows-release.log" 2>&1 &&
+    cmake --build --preset windows-release 2>&1 | tee -a "$logs/windows-release.log"; then
+    release=build/windows-release
+    if dev/windows-release-check.sh "$release/src/app/servidor-impressao.exe" \
+        "$release/src/installer/lock-install-folder.exe" \
+        "$release/src/installer/agent-settings.exe" 2>&1 | tee -a "$logs/windows-release.log"; then
+        installer=$(ls "$release"/servidor-impressao-*-instalador.exe)
+        release_outcome="check passed ($(grep '^servidor-impressao.exe: ' "$logs/windows-release.log"),"
+        release_outcome+=" installer $(du -k "$installer" | cut -f1) KiB)"
+    else
+        release_outcome="check FAILED"$'\n'"$(grep '^FAIL' "$logs/windows-release.log")"
+        failed=1
+    fi
+else
+    release_outcome="build FAILED (see $logs/windows-release.log)"
+    failed=1
+fi
+
 echo "== summary"
 for preset in "${presets[@]}"; do
     echo "$preset: ${outcome[$preset]}"
@@ -116,4 +139,5 @@ done
 echo "package: $package_outcome"
 echo "windows: $windows_outcome"
 echo "installer: $installer_outcome"
+echo "windows-release: $release_outcome"
 exit "$failed"

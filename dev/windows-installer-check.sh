@@ -7,7 +7,10 @@
 # made; that a folder of other things, or with a file of another user, is refused and nothing is
 # installed; then that uninstalling removes what was installed and keeps what the user made
 # (App.ini, SumatraPDF.exe, what is in PDF and LOG), and that a folder nothing was added to goes
-# entirely. Builds nothing of the agent: the installer comes from
+# entirely; and a deployment's options: values the agent would not take end the installer with
+# status 3 and their reason on standard error, writing nothing; /AUTOINICIAR with /CNPJ= leaves the
+# agent's own autostart link and App.ini as its first run writes it; a reinstall keeps an existing
+# App.ini unless /SUBSTITUIR replaces it. Builds nothing of the agent: the installer comes from
 # `cmake --build --preset windows --target installer`.
 # Wine keeps a file's access list as its Unix permissions alone: what it reads back is the owner
 # and those bits (no Administrators entry, no protection flag, nothing inherited by new files), so
@@ -405,6 +408,79 @@ if chown nobody "$unix/SumatraPDF.exe" 2>/dev/null; then
 else
     echo "SKIP: a file of another user needs chown (run as root)"
 fi
+echo "took $((SECONDS - started)) s"
+
+# deploy FOLDER OPTION...: the installer run silently with a deployment's options; its status is
+# the function's, what it wrote on standard error goes to $scratch/deploy.err.
+deploy() {
+    local folder=$1 status=0
+    shift
+    wine "$(windows_path "$installer")" /S "$@" "/D=$folder" 2>"$scratch/deploy.err" >>"$wine_log" || status=$?
+    settle
+    return "$status"
+}
+settings() { printf '[PARAMETROS]\r\nCNPJ=%s\r\nAPAGAR=%s\r\nADOBE=%s\r\nSUMATRA=%s\r\n' "$@"; }
+holds() { cmp -s <(settings "${@:2}") "$1"; } # holds FILE CNPJ APAGAR ADOBE SUMATRA: exactly those
+
+echo "== a deployment: refused values write nothing; autostart and CNPJ; App.ini kept, then replaced"
+started=$SECONDS
+folder='C:\Programas\Implantação'
+unix=$(unix_path "$folder")
+# Each refused before anything is written, with status 3 and its reason on standard error: one
+# line of UTF-8 that a deployment tool logs.
+refusals=(
+    "a CNPJ of 13 digits|CNPJ inválido: \"1234567800019\"|/CNPJ=1234567800019"
+    "a CNPJ of 15 digits|CNPJ inválido|/CNPJ=123456780001950"
+    "a CNPJ with a letter|CNPJ inválido|/CNPJ=12345678000l95"
+    "an empty CNPJ|CNPJ inválido|/CNPJ="
+    "a print option other than S or N|Valor inválido para APAGAR: \"sim\". Use S ou N.|/CNPJ=12345678000195|/APAGAR=sim"
+    "a print option without a CNPJ|só vale junto com /CNPJ=|/SUMATRA=N")
+for refusal in "${refusals[@]}"; do
+    IFS='|' read -r what reason options <<<"$refusal"
+    IFS='|' read -ra options <<<"$options"
+    status=0
+    deploy "$folder" /AUTOINICIAR "${options[@]}" || status=$?
+    check "$what: the installer ends with status 3 (it ended with $status)" test "$status" == 3
+    check "$what: standard error says \"$reason\"" grep -qF -- "$reason" "$scratch/deploy.err"
+    check "$what: nothing is written" test ! -e "$unix" -a ! -e "$(unix_path "$shortcut")" \
+        -a ! -e "$(unix_path "$autostart")"
+    check "$what: no Add/Remove programs entry is made" entry_absent
+done
+# The CNPJ as its digits: the slash of its punctuation would begin another option.
+deploy "$folder" /AUTOINICIAR /CNPJ=01234567000195 /APAGAR=S
+check "deployed with autostart and a CNPJ: status 0" test "$?" == 0
+checks_installed "$folder"
+# As the first-run capture writes it: the digits alone, CRLF, the keys in the agent's order.
+check "App.ini holds the CNPJ's digits and the print options" holds "$unix/App.ini" 01234567000195 S N S
+if link=$(shell read "$autostart"); then
+    pass "the autostart link reads back"
+    # As the agent's "Criar atalho" writes it: the folder with a trailing backslash.
+    check "the autostart link starts $folder\\servidor-impressao.exe" \
+        test "$(answer target "$link")" == "$folder\\servidor-impressao.exe"
+    check "the autostart link starts it in $folder\\" test "$(answer working "$link")" == "$folder\\"
+else
+    fail "no autostart link $autostart"
+fi
+cp "$unix/App.ini" "$scratch/deployed.ini"
+# The operator changed the CNPJ since: a reinstall with other values keeps it.
+settings 98765432000110 N N S >"$unix/App.ini"
+cp "$unix/App.ini" "$scratch/changed.ini"
+deploy "$folder" /CNPJ=11222333000181 /SUMATRA=N
+check "installed again with a CNPJ: status 0" test "$?" == 0
+check "an existing App.ini stays as it was" cmp -s "$scratch/changed.ini" "$unix/App.ini"
+deploy "$folder" /CNPJ=11222333000181 /ADOBE=S /SUMATRA=N /SUBSTITUIR
+check "installed again with /SUBSTITUIR: status 0" test "$?" == 0
+check "App.ini is replaced as a whole" holds "$unix/App.ini" 11222333000181 N S N
+check "nothing is left beside it" test ! -e "$unix/App.ini.novo"
+# Refused over an install: the earlier one and its settings stay.
+deploy "$folder" /CNPJ=1122233300018 /SUBSTITUIR
+check "a refused CNPJ over an install: status 3" test "$?" == 3
+check "the earlier App.ini stays" holds "$unix/App.ini" 11222333000181 N S N
+uninstall "$folder"
+checks_uninstalled "$folder"
+check "the autostart link is gone" test ! -e "$(unix_path "$autostart")"
+check "App.ini stays" test -f "$unix/App.ini"
+rm -rf "$unix"
 echo "took $((SECONDS - started)) s"
 
 echo "== installed silently into the default folder, then uninstalled unused"

@@ -26,3 +26,16 @@ add_test(NAME e2e.windows_agent
 # It reads the shared Impressora_A and the CUPS printer list: nothing else may run meanwhile.
 set_tests_properties(e2e.windows_agent PROPERTIES
     LABELS "windows;e2e" TIMEOUT 1500 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
+# A silent deployment with autostart and a CNPJ, then the agent started by its Startup link. The
+# installer is not part of the default build: the test before it makes it (makensis).
+add_test(NAME e2e.windows_deployment_installer
+         COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target installer)
+set_tests_properties(e2e.windows_deployment_installer PROPERTIES
+    LABELS "windows;e2e" TIMEOUT 600 FIXTURES_SETUP windows_installer)
+add_test(NAME e2e.windows_deployment
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/windows_deployment.sh
+                 ${AGENT_INSTALLER_FILE} $<TARGET_FILE:windows_e2e_shortcut_reader>)
+set_tests_properties(e2e.windows_deployment PROPERTIES
+    LABELS "windows;e2e" TIMEOUT 600 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE
+    FIXTURES_REQUIRED windows_installer)
