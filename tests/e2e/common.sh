@@ -33,6 +33,33 @@ use_private_home() {
     mkdir -p "$HOME"
 }
 
+# use_private_wine WORK_ROOT ROOT: a Wine of this run's own under WORK_ROOT: its own wineserver,
+# desktop and user profile (the install folder and the Startup folder are the user's), beside the
+# Windows folders of the shared prefix of ROOT's dev/wine.sh (made on first use). Also a private
+# HOME.
+use_private_wine() {
+    local work_root=$1 shared="$2/dev/run/wine" entry
+    if [[ ! -f "$shared/system.reg" ]]; then
+        WINEPREFIX=$shared "$2/dev/wine.sh" cmd /c exit >/dev/null 2>&1
+    fi
+    export WINEPREFIX="$work_root/prefix"
+    mkdir -p "$WINEPREFIX/drive_c/users" "$WINEPREFIX/dosdevices"
+    cp "$shared"/*.reg "$shared"/.update-timestamp "$WINEPREFIX"/
+    for entry in "$shared"/drive_c/*; do
+        [[ "${entry##*/}" == users ]] || ln -s "$entry" "$WINEPREFIX/drive_c/"
+    done
+    (cd "$shared/drive_c/users" && tar cf - --exclude='*/Temp/*' .) |
+        (cd "$WINEPREFIX/drive_c/users" && tar xf -)
+    ln -s ../drive_c "$WINEPREFIX/dosdevices/c:"
+    ln -s / "$WINEPREFIX/dosdevices/z:"
+    export WINEDEBUG=-all
+    # No Mono or Gecko offers, and no menu entries made for the shortcuts in the user's desktop.
+    export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+    # A UTF-8 locale (accented folders are Unix file names), whose Windows code page is 1252.
+    export LC_ALL=C.UTF-8
+    use_private_home "$work_root"
+}
+
 # exited: whether the agent whose process is $agent_pid has ended.
 exited() { ! kill -0 "$agent_pid" 2>/dev/null; }
 

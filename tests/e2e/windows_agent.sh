@@ -92,26 +92,8 @@ finish() {
 fatal() { fail "$@"; finish; }
 
 # A Wine of this run's own: a wineserver, desktop and tray of its own, and its own user profile
-# (the Startup folder receives the shortcut), beside the shared prefix's Windows folders.
-shared="$root/dev/run/wine"
-if [[ ! -f "$shared/system.reg" ]]; then
-    WINEPREFIX=$shared "$root/dev/wine.sh" cmd /c exit >/dev/null 2>&1 # made on first use
-fi
-export WINEPREFIX="$work_root/prefix"
-mkdir -p "$WINEPREFIX/drive_c/users" "$WINEPREFIX/dosdevices"
-cp "$shared"/*.reg "$shared"/.update-timestamp "$WINEPREFIX"/
-for entry in "$shared"/drive_c/*; do
-    [[ "${entry##*/}" == users ]] || ln -s "$entry" "$WINEPREFIX/drive_c/"
-done
-(cd "$shared/drive_c/users" && tar cf - --exclude='*/Temp/*' .) | (cd "$WINEPREFIX/drive_c/users" && tar xf -)
-ln -s ../drive_c "$WINEPREFIX/dosdevices/c:"
-ln -s / "$WINEPREFIX/dosdevices/z:"
-export WINEDEBUG=-all
-# No Mono or Gecko offers, and no menu entries made for the shortcut in the user's desktop.
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-# A UTF-8 locale (the accented folder is a Unix file name), whose Windows code page is 1252.
-export LC_ALL=C.UTF-8
-use_private_home "$work_root"
+# (the Startup folder receives the shortcut).
+use_private_wine "$work_root" "$root"
 
 # The working folder as the installation leaves it: the program, PDF and LOG, SumatraPDF.exe.
 mkdir -p "$work/PDF" "$work/LOG"

@@ -50,25 +50,8 @@ finish() {
 }
 fatal() { fail "$@"; finish; }
 
-# A Wine of this run's own, as in windows_agent.sh: its own wineserver and user profile (the
-# install folder and the Startup folder are the user's), beside the shared prefix's Windows folders.
-shared="$root/dev/run/wine"
-if [[ ! -f "$shared/system.reg" ]]; then
-    WINEPREFIX=$shared "$root/dev/wine.sh" cmd /c exit >/dev/null 2>&1 # made on first use
-fi
-export WINEPREFIX="$work_root/prefix"
-mkdir -p "$WINEPREFIX/drive_c/users" "$WINEPREFIX/dosdevices"
-cp "$shared"/*.reg "$shared"/.update-timestamp "$WINEPREFIX"/
-for entry in "$shared"/drive_c/*; do
-    [[ "${entry##*/}" == users ]] || ln -s "$entry" "$WINEPREFIX/drive_c/"
-done
-(cd "$shared/drive_c/users" && tar cf - --exclude='*/Temp/*' .) | (cd "$WINEPREFIX/drive_c/users" && tar xf -)
-ln -s ../drive_c "$WINEPREFIX/dosdevices/c:"
-ln -s / "$WINEPREFIX/dosdevices/z:"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-export LC_ALL=C.UTF-8
-use_private_home "$work_root"
+# A Wine of this run's own: its own wineserver and user profile.
+use_private_wine "$work_root" "$root"
 
 echo "== the silent deployment"
 status=0
