@@ -3,6 +3,7 @@
 // installer's helper as the installer runs it (status and report).
 #include "installer/DeploymentSettings.h"
 
+#include "InstallerHelperRun.h"
 #include "platform/windows/Wide.h"
 #include "support/FileContent.h"
 #include "support/TemporaryDirectory.h"
@@ -143,33 +144,9 @@ TEST_F(ExistingAppIniTest, AFailedReplacementLeavesTheOldOne) {
 }
 
 // The helper as the installer runs it: its status, and what it says in the report file.
-struct HelperRun {
-    DWORD status = 0;
-    std::string report; // UTF-8
-};
-
 HelperRun RunHelper(const std::wstring& arguments, const std::filesystem::path& report) {
-    const std::wstring helper = WideFromUtf8(AGENT_SETTINGS_HELPER);
-    std::wstring command = L"\"" + helper + L"\" " + arguments + L" \"" + report.wstring() + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
-        throw std::runtime_error("the helper does not start: " + WindowsErrorText(GetLastError()));
-    }
-    HelperRun run;
-    const DWORD waited = WaitForSingleObject(process.hProcess, 60000);
-    GetExitCodeProcess(process.hProcess, &run.status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    if (waited != WAIT_OBJECT_0) {
-        throw std::runtime_error("the helper did not end within a minute");
-    }
-    const std::string bytes = ReadFileBytes(report);
-    run.report = Utf8FromWide(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()),
-                                           bytes.size() / sizeof(wchar_t)));
-    return run;
+    return RunInstallerHelper(WideFromUtf8(AGENT_SETTINGS_HELPER),
+                              arguments + L" \"" + report.wstring() + L"\"", report);
 }
 
 TEST(AgentSettingsProgramTest, AnswersTheInstallerByStatusAndReport) {

@@ -5,6 +5,7 @@
 // protection flag), which is still enough to see a folder open to everyone become closed.
 #include "installer/InstallFolderLock.h"
 
+#include "InstallerHelperRun.h"
 #include "installer/FolderAccess.h"
 #include "platform/windows/Wide.h"
 #include "support/FileContent.h"
@@ -199,32 +200,8 @@ TEST(LockInstallFolderTest, TakesNewEmptyOrEarlierInstallFoldersAndRefusesOthers
 }
 
 // The helper as the installer runs it: its status, and why in the report file.
-struct HelperRun {
-    DWORD status = 0;
-    std::string report; // UTF-8; empty when there is no report
-};
-
 HelperRun RunHelper(const std::wstring& arguments, const std::filesystem::path& report) {
-    std::wstring command = L"\"" + kHelper + L"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(kHelper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
-        throw std::runtime_error("the helper does not start: " + WindowsErrorText(GetLastError()));
-    }
-    HelperRun run;
-    const DWORD waited = WaitForSingleObject(process.hProcess, 60000);
-    GetExitCodeProcess(process.hProcess, &run.status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    if (waited != WAIT_OBJECT_0) {
-        throw std::runtime_error("the helper did not end within a minute");
-    }
-    const std::string bytes = ReadFileBytes(report);
-    run.report = Utf8FromWide(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()),
-                                           bytes.size() / sizeof(wchar_t)));
-    return run;
+    return RunInstallerHelper(kHelper, arguments, report);
 }
 
 TEST(LockInstallFolderProgramTest, SaysWhyInAUtf16ReportForTheInstaller) {
