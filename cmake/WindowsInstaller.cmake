@@ -1,7 +1,8 @@
 # The Windows installer (cmake --build --preset windows --target installer): makensis, from
 # Debian's nsis, packs the built agent with packaging/windows/installer.nsi into
 # servidor-impressao-<version>-instalador.exe in the build folder. Not part of the default build;
-# dev/windows-installer-check.sh installs and uninstalls the result under Wine.
+# dev/windows-installer-check.sh installs and uninstalls the result under Wine. Signed, with its
+# uninstaller, when the programs are (cmake/WindowsSigning.cmake).
 include_guard(GLOBAL)
 
 find_program(AGENT_MAKENSIS makensis DOC "NSIS's compiler, which builds the Windows installer")
@@ -10,6 +11,12 @@ set(AGENT_INSTALLER_FILE
     ${CMAKE_BINARY_DIR}/servidor-impressao-${PROJECT_VERSION}-instalador.exe)
 
 if(AGENT_MAKENSIS)
+    set(signing_defines)
+    if(AGENT_SIGNING_PFX)
+        set(signing_defines -DSIGN_SCRIPT=${AGENT_SIGN_SCRIPT} -DSIGN_TOOL=${AGENT_OSSLSIGNCODE}
+                            -DSIGN_PFX=${AGENT_SIGNING_PFX}
+                            "-DSIGN_PASSWORD_FILE=${AGENT_SIGNING_PASSWORD_FILE}")
+    endif()
     # The programs are named by generator expression, so this file may be included before the
     # targets are made.
     add_custom_command(
@@ -18,12 +25,13 @@ if(AGENT_MAKENSIS)
                 -DAGENT_EXE=$<TARGET_FILE:servidor-impressao>
                 -DFOLDER_LOCK_EXE=$<TARGET_FILE:lock-install-folder>
                 -DSETTINGS_EXE=$<TARGET_FILE:agent-settings>
-                -DOUTFILE=${AGENT_INSTALLER_FILE} ${AGENT_INSTALLER_SCRIPT}
+                -DOUTFILE=${AGENT_INSTALLER_FILE} ${signing_defines} ${AGENT_INSTALLER_SCRIPT}
         DEPENDS servidor-impressao $<TARGET_FILE:servidor-impressao> lock-install-folder
                 $<TARGET_FILE:lock-install-folder> agent-settings $<TARGET_FILE:agent-settings>
                 ${AGENT_INSTALLER_SCRIPT}
                 ${CMAKE_SOURCE_DIR}/packaging/windows/servidor-impressao.ico
-        COMMENT "makensis: ${AGENT_INSTALLER_FILE}"
+                ${AGENT_SIGN_SCRIPT} ${AGENT_SIGNING_DEPENDS}
+        COMMENT "makensis: ${AGENT_INSTALLER_FILE}, ${AGENT_SIGNING_STATE}"
         VERBATIM)
     add_custom_target(installer DEPENDS ${AGENT_INSTALLER_FILE})
 else()

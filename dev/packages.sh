@@ -12,8 +12,8 @@ AGENT_BUILD_PACKAGES=(
 # file picks out the programs it looks at).
 AGENT_PACKAGING_PACKAGES=(dpkg-dev file)
 # The Windows build (mingw-w64, the -posix compilers) and Wine, which runs its tests; nsis
-# (makensis) builds the Windows installer.
-AGENT_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 nsis)
+# (makensis) builds the Windows installer; osslsigncode signs the programs and the installer.
+AGENT_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 nsis osslsigncode)
 # Real readers of the agent's autostart entry, for its tests: the freedesktop.org checker and
 # GLib's launcher (gio); Python, which runs the tests' hostile stand-in for the database server.
 AGENT_TEST_TOOL_PACKAGES=(desktop-file-utils libglib2.0-bin python3)

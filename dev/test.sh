@@ -2,10 +2,12 @@
 # Installs what is missing, builds with warnings as errors and runs every test, then builds again
 # under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more, then builds
 # the Debian package and runs it unpacked (dev/package-check.sh), then builds the Windows preset
-# (mingw-w64) and runs its tests under Wine, and last builds the Windows installer and installs and
-# uninstalls it under Wine (dev/windows-installer-check.sh), and builds the Windows release preset's
-# agent and installer and checks what they ship (dev/windows-release-check.sh). Each step runs whatever the one
-# before gives; the summaries are printed at the end, and the script fails when any step did.
+# (mingw-w64) and runs its tests under Wine, and last builds the Windows release preset's agent and
+# installer, signed with a throwaway certificate (dev/code-signing.sh), checks what they ship and
+# their signatures (dev/windows-release-check.sh, dev/windows-signature-check.sh), and installs
+# and uninstalls that installer under Wine (dev/windows-installer-check.sh). Each step runs
+# whatever the one before gives; the summaries are printed at the end, and the script fails when
+# any step did.
 # Usage: dev/test.sh [ctest arguments, e.g. -L unit]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -92,13 +94,33 @@ else
     failed=1
 fi
 
-# The Windows installer (makensis), installed and uninstalled silently under Wine in a Wine prefix
-# of its own.
-echo "== building the Windows installer and checking it under Wine"
-if cmake --build --preset windows --target installer 2>&1 | tee "$logs/installer.log"; then
-    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
-    if dev/windows-installer-check.sh "build/windows/servidor-impressao-$version-instalador.exe" \
-        build/windows/src/app/servidor-impressao.exe 2>&1 | tee -a "$logs/installer.log"; then
+# The Windows release build (the windows-release preset, with the dev values: only the programs
+# and the installer are built, no tests), signed with a throwaway certificate as a deployment
+# signs with its own: shipped without debug information or assertions, needing only Windows' own
+# DLLs, each file's signature verified.
+echo "== building the Windows release preset, signed, and checking what it ships"
+release=build/windows-release
+signing=dev/run/code-signing
+if dev/code-signing.sh "$signing" >"$logs/windows-release.log" 2>&1 &&
+    cmake --preset windows-release -DAGENT_SIGNING_PFX="$root/$signing/signing.pfx" \
+        -DAGENT_SIGNING_PASSWORD_FILE="$root/$signing/signing.pass" >>"$logs/windows-release.log" 2>&1 &&
+    cmake --build --preset windows-release 2>&1 | tee -a "$logs/windows-release.log"; then
+    installer=$(ls "$release"/servidor-impressao-*-instalador.exe)
+    programs=("$release/src/app/servidor-impressao.exe" "$release/src/installer/lock-install-folder.exe"
+        "$release/src/installer/agent-settings.exe")
+    if dev/windows-release-check.sh "${programs[@]}" 2>&1 | tee -a "$logs/windows-release.log" &&
+        dev/windows-signature-check.sh "$signing/ca.pem" "${programs[@]}" "$installer" 2>&1 |
+        tee -a "$logs/windows-release.log"; then
+        release_outcome="check passed ($(grep '^servidor-impressao.exe: ' "$logs/windows-release.log"),"
+        release_outcome+=" installer $(du -k "$installer" | cut -f1) KiB, each signed)"
+    else
+        release_outcome="check FAILED"$'\n'"$(grep '^FAIL' "$logs/windows-release.log")"
+        failed=1
+    fi
+    # That installer, installed and uninstalled silently under Wine in a Wine prefix of its own.
+    echo "== checking the Windows release installer under Wine"
+    if dev/windows-installer-check.sh --signed-by "$signing/ca.pem" "$installer" \
+        "$release/src/app/servidor-impressao.exe" 2>&1 | tee "$logs/installer.log"; then
         installer_outcome="check passed ($(tail -n 1 "$logs/installer.log"))"
     else
         installer_outcome="check FAILED"$'\n'"$(grep '^FAIL' "$logs/installer.log" ||
@@ -106,29 +128,8 @@ if cmake --build --preset windows --target installer 2>&1 | tee "$logs/installer
         failed=1
     fi
 else
-    installer_outcome="build FAILED"
-    failed=1
-fi
-
-# The Windows release build (the windows-release preset, with the dev values: only the programs
-# and the installer are built, no tests): shipped without debug information or assertions and
-# needing only Windows' own DLLs.
-echo "== building the Windows release preset and checking what it ships"
-if cmake --preset windows-release >"$logs/windows-release.log" 2>&1 &&
-    cmake --build --preset windows-release 2>&1 | tee -a "$logs/windows-release.log"; then
-    release=build/windows-release
-    if dev/windows-release-check.sh "$release/src/app/servidor-impressao.exe" \
-        "$release/src/installer/lock-install-folder.exe" \
-        "$release/src/installer/agent-settings.exe" 2>&1 | tee -a "$logs/windows-release.log"; then
-        installer=$(ls "$release"/servidor-impressao-*-instalador.exe)
-        release_outcome="check passed ($(grep '^servidor-impressao.exe: ' "$logs/windows-release.log"),"
-        release_outcome+=" installer $(du -k "$installer" | cut -f1) KiB)"
-    else
-        release_outcome="check FAILED"$'\n'"$(grep '^FAIL' "$logs/windows-release.log")"
-        failed=1
-    fi
-else
     release_outcome="build FAILED (see $logs/windows-release.log)"
+    installer_outcome="not run: the release build FAILED"
     failed=1
 fi
 
@@ -138,6 +139,6 @@ for preset in "${presets[@]}"; do
 done
 echo "package: $package_outcome"
 echo "windows: $windows_outcome"
-echo "installer: $installer_outcome"
 echo "windows-release: $release_outcome"
+echo "installer: $installer_outcome"
 exit "$failed"

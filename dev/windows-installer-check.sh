@@ -15,10 +15,18 @@
 # Wine keeps a file's access list as its Unix permissions alone: what it reads back is the owner
 # and those bits (no Administrators entry, no protection flag, nothing inherited by new files), so
 # the check sees the folder's grants to anyone else go, not the whole list Windows keeps.
-# Usage: dev/windows-installer-check.sh INSTALLER.exe [servidor-impressao.exe]
+# With --signed-by CA.pem (a signed build's), the program and the uninstaller as installed carry
+# signatures that verify against that authority (osslsigncode).
+# Usage: dev/windows-installer-check.sh [--signed-by CA.pem] INSTALLER.exe [servidor-impressao.exe]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-[[ $# -ge 1 && -f "$1" ]] || { echo "usage: $0 INSTALLER.exe [servidor-impressao.exe]" >&2; exit 2; }
+signed_by=
+if [[ "${1:-}" == --signed-by ]]; then
+    signed_by=$(realpath "$2")
+    shift 2
+fi
+[[ $# -ge 1 && -f "$1" ]] ||
+    { echo "usage: $0 [--signed-by CA.pem] INSTALLER.exe [servidor-impressao.exe]" >&2; exit 2; }
 installer=$(realpath "$1")
 program=${2:+$(realpath "$2")}
 version=$(sed -n 's/^project([^ ]* VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
@@ -271,6 +279,10 @@ open_to_everyone() { # open_to_everyone PATH: its access list allows Everyone (S
     access=$(shell access "$1") && grep -qx 'allows=S-1-1-0' <<<"$access"
 }
 
+signed() { # signed FILE: its Authenticode signature verifies against the --signed-by authority
+    osslsigncode verify -CAfile "$signed_by" -in "$1" >>"$wine_log" 2>&1
+}
+
 uninstall() { # uninstall FOLDER: its uninstaller, silently; waits for the copy it runs from
     local uninstaller
     uninstaller=$(unix_path "$1\\Desinstalar.exe")
@@ -288,6 +300,13 @@ checks_installed() { # checks_installed FOLDER [again]: what the installer must 
         check "the program is the built one" cmp -s "$program" "$unix/servidor-impressao.exe"
     fi
     check "the uninstaller is in $folder" test -f "$unix/Desinstalar.exe"
+    if [[ -n "$signed_by" ]]; then
+        local file
+        for file in servidor-impressao.exe Desinstalar.exe; do
+            check "$file as installed is signed by $(basename "$signed_by")" \
+                signed "$unix/$file"
+        done
+    fi
     check "PDF and LOG are folders in $folder" test -d "$unix/PDF" -a -d "$unix/LOG"
     # Installed again, the deployment's own SumatraPDF.exe is there.
     [[ -n "$again" ]] || check "SumatraPDF.exe is not shipped" test ! -e "$unix/SumatraPDF.exe"

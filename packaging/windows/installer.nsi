@@ -24,6 +24,10 @@
 ;   SETTINGS_EXE     the built agent-settings.exe, which checks and writes App.ini and the
 ;                    autostart link with the agent's own code (required)
 ;   OUTFILE    the installer to write (default: servidor-impressao-<version>-instalador.exe)
+;   SIGN_SCRIPT, SIGN_TOOL, SIGN_PFX, SIGN_PASSWORD_FILE
+;              when SIGN_PFX is given, the uninstaller and the installer are signed as they are
+;              made: SIGN_SCRIPT (packaging/windows/sign.sh) is run with the other three and the
+;              file (cmake/WindowsSigning.cmake says what they are); a failure stops the build
 ; makensis works in this file's folder: relative paths are taken from here.
 
 Unicode true
@@ -60,6 +64,12 @@ InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
 ; A new version goes where the previous one is.
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 SetCompressor /SOLID lzma
+!ifdef SIGN_PFX
+    !define SIGN_COMMAND '"${SIGN_SCRIPT}" "${SIGN_TOOL}" "${SIGN_PFX}" "${SIGN_PASSWORD_FILE}"'
+    ; The uninstaller is made here and written as it is by the installer, so it is signed here.
+    !uninstfinalize '${SIGN_COMMAND} "%1"' = 0
+    !finalize '${SIGN_COMMAND} "%1"' = 0
+!endif
 ManifestDPIAware true
 ShowInstDetails show
 ShowUninstDetails show
