@@ -172,10 +172,25 @@ press_until_gone() {
     done
     return 1
 }
-# dismiss_box WHAT: a message box comes, is answered with Enter and goes.
+# dismiss_box WHAT: a message box comes, takes the focus, is answered with Enter and goes.
+# Under Wine the agent's first box may lose Windows' activation while it keeps the X focus: Wine's
+# explorer, docking the tray icon the agent has just added, deactivates the foreground window
+# (seen in about one start in six on an idle machine, never on Windows, whose shell does no such
+# thing), and Wine then drops the keys. An operator whose Enter does nothing clicks the box, and
+# so does this, once the box has had the focus by itself and Enter has been pressed in it.
 dismiss_box() {
+    local deadline=$((SECONDS + patience)) id
     until_true "$patience" has_window "$title" || { fail "$1: the message box did not appear"; return 1; }
-    press_until_gone "$title" Return || { fail "$1: the message box did not close"; return 1; }
+    while ((SECONDS < deadline)); do
+        press_in "$title" Return || break
+        until_true 5 no_window "$title" && return 0
+        id=$(window_id "$title")
+        [[ -n "$id" ]] || continue
+        echo "NOTE: $1: Enter did not close the box; clicking it, as an operator would"
+        xdotool mousemove --window "$id" 12 12 click 1
+    done
+    fail "$1: the message box did not close (or never had the focus)"
+    return 1
 }
 
 # The tray icon: the window of Wine's explorer docked into the tray host, so not a top-level
