@@ -5,6 +5,7 @@
 #include "printing/DatabaseConnection.h"
 #include "printing/DatabaseError.h"
 #include "printing/MysqlErrors.h"
+#include "printing/RowGoneError.h"
 
 #include <algorithm>
 #include <charconv>
@@ -327,8 +328,12 @@ void DatabaseQuery::ExecSQL() {
     prepare();
     MYSQL_STMT* statement = m_statement->handle.get();
     bindParameters();
-    if (mysql_stmt_execute(statement) != 0) {
-        failFromLibrary(mysql_stmt_errno(statement), mysql_stmt_error(statement));
+    // A statement that lost a conflict was rolled back: it is run again at once.
+    for (int conflicts = 0; mysql_stmt_execute(statement) != 0; ++conflicts) {
+        const unsigned code = mysql_stmt_errno(statement);
+        if (!IsTransientConflict(code) || conflicts == kConflictRetries) {
+            failFromLibrary(code, mysql_stmt_error(statement));
+        }
     }
     m_rowsAffected = mysql_stmt_affected_rows(statement);
     m_statement.reset();
@@ -443,8 +448,15 @@ void DatabaseQuery::Post() {
             const std::string condition = rowCondition(values);
             sql = "UPDATE " + m_table + " SET " + assignments + condition;
             if (runChange(sql, values, nullptr, Repeatable::Yes) != 1) {
-                fail("O registro não foi encontrado no servidor para ser alterado: outro "
-                     "usuário o alterou ou excluiu");
+                const std::string message = "O registro não foi encontrado no servidor para ser "
+                                            "alterado: outro usuário o alterou ou excluiu";
+                // By its key the row can only have been deleted; found by its values, it may
+                // also have been changed.
+                if (IdentifiesByKey()) {
+                    m_connection.Close();
+                    throw RowGoneError(message, 0);
+                }
+                fail(message);
             }
         }
     }
@@ -824,7 +836,9 @@ unsigned long long DatabaseQuery::runChange(const std::string& sql,
         binds.set(i, values[i]);
     }
     StatementHandle statement;
-    for (bool retried = false;; retried = true) {
+    bool reconnected = false;
+    int conflicts = 0;
+    for (;;) {
         MYSQL* session = m_connection.session();
         statement.reset(mysql_stmt_init(session));
         if (!statement) {
@@ -838,11 +852,17 @@ unsigned long long DatabaseQuery::runChange(const std::string& sql,
         const unsigned code = mysql_stmt_errno(statement.get());
         const std::string message = mysql_stmt_error(statement.get());
         statement.reset();
+        // It lost a conflict and was rolled back, the session intact: it is run again at once.
+        if (IsTransientConflict(code) && conflicts < kConflictRetries) {
+            ++conflicts;
+            continue;
+        }
         // The session died under the statement (a server restart, a dropped link): whether the
         // server applied it is unknown. A statement that gives the same result when applied twice
         // is run once more on a fresh session. This query's rows lived on the old one: it is
         // closed, and the caller finds it so.
-        if (repeatable == Repeatable::Yes && !retried && IsConnectionLost(code)) {
+        if (repeatable == Repeatable::Yes && !reconnected && IsConnectionLost(code)) {
+            reconnected = true;
             m_connection.Close();
             try {
                 m_connection.Open();

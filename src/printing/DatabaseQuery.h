@@ -43,7 +43,8 @@ public:
     // quoted literals. A SELECT on one table is merged into the wrapper by the server: it reads an
     // index entry or a row and stops, with no cursor and no temporary table. Closes the query.
     bool FindsRows();
-    // Runs a statement that returns no rows.
+    // Runs a statement that returns no rows; one that loses a conflict with another change is run
+    // again at once, a few times, before its error counts.
     void ExecSQL();
     // Drops the result and any unposted change; a no-op when closed.
     void Close() noexcept;
@@ -66,6 +67,10 @@ public:
     // A new row, posted by Post; it then is the current row, and Next goes on with the result.
     void Insert();
     void Edit();
+    // Writes the row inserted or edited. A statement that loses a conflict with another change
+    // (a deadlock, a cluster's certification) is run again at once, a few times. An edited row
+    // that its key no longer finds raises RowGoneError; one found by its values alone, a
+    // DatabaseError (it may also have been changed).
     void Post();
     void Cancel() noexcept;
     // Removes the current row from the table and moves to the next one.

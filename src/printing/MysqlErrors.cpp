@@ -23,10 +23,18 @@ bool IsConnectionLost(unsigned code) noexcept {
     // On an established TLS session the library reports a vanished peer as a TLS failure
     // ("unexpected eof while reading"); a handshake's failure never comes here.
     case CR_SSL_CONNECTION_ERROR:
+    // A Galera node that left the primary component, or has not joined it yet, refuses every
+    // statement ("WSREP has not yet prepared node for application use"); behind a load balancer
+    // a fresh session reaches a node that serves.
+    case ER_UNKNOWN_COM_ERROR:
         return true;
     default:
         return false;
     }
+}
+
+bool IsTransientConflict(unsigned code) noexcept {
+    return code == ER_LOCK_DEADLOCK || code == ER_LOCK_WAIT_TIMEOUT;
 }
 
 void ThrowMysqlError(unsigned code, const std::string& message, bool connecting) {

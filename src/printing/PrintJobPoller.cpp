@@ -17,6 +17,7 @@
 #include "printing/PdfBackends.h"
 #include "printing/PrintJobChoices.h"
 #include "printing/RemotePrintStore.h"
+#include "printing/RowGoneError.h"
 
 #include <chrono>
 #include <filesystem>
@@ -193,6 +194,12 @@ void PrintJobPoller::markPrinted(DatabaseQuery& jobs, const std::string& job) {
     jobs.Edit();
     jobs.FieldByName("ARQUIVO").Clear();
     jobs.FieldByName("IMPRIMIR").SetAsString("N");
-    jobs.Post();
+    try {
+        jobs.Post();
+    } catch (const RowGoneError&) {
+        // Deleted on the server since it was read (by the business application, or a clearing
+        // command): nothing is left to mark, and nothing is pending. The failed change closed
+        // the session and the query, as a mark made on a fresh session does.
+    }
     m_ledger.Marked(job);
 }

@@ -39,9 +39,9 @@ struct PrintServices {
 // A failure that belongs to one job (its GUID, its printer, its document, the back-end) is logged
 // and shown, leaves that job pending and puts it off for a growing pause, and the cycle goes on
 // with the next job. A database failure ends the cycle through the caught-error path; a job whose
-// document was handed over before its mark failed is only marked by the later cycles. Once the
-// agent is asked to end (stop), the job in hand is finished and marked, no further job is begun
-// and the timer stays off.
+// document was handed over before its mark failed is only marked by the later cycles; one whose
+// row was deleted before its mark counts as marked. Once the agent is asked to end (stop), the
+// job in hand is finished and marked, no further job is begun and the timer stays off.
 class PrintJobPoller {
 public:
     PrintJobPoller(const TParametros& parametros, PollTimer& timer, const ConnectivityProbe& probe,

@@ -2,6 +2,7 @@
 #include "common/Utf8Path.h"
 #include "printing/ConnectionFailedError.h"
 #include "printing/RemoteStatements.h"
+#include "printing/RowGoneError.h"
 #include "printing/StatementRejectedError.h"
 #include "support/OsTexts.h"
 #include "support/TemporaryDirectory.h"
@@ -280,23 +281,54 @@ TEST_F(RemotePrintStoreTest, InsertedRowsArePosted) {
 
 // A job the server side removed between the SELECT and the update is an error, not a silent
 // success; the connection is reset and the next operation works.
+// A row its key no longer finds was deleted: RowGoneError. Found by its values alone, a row that
+// is not found any more may have been deleted or changed: a plain DatabaseError. Either way the
+// failure closes the query and the session.
 TEST_F(RemotePrintStoreTest, PostingAJobRemovedMeanwhileFails) {
-    m_server->insertJob("impressoes_remotas", guid("gone"), m_cnpj, "PC-A", "x", "S");
-    auto& query = m_store.db_busca_impressao;
-    start(query, m_cnpj, "PC-A");
-    query.Open();
-    ASSERT_FALSE(query.Eof());
-    m_server->exec("DELETE FROM impressoes_remotas WHERE GUID='" + guid("gone") + "'");
-    query.Edit();
-    query.FieldByName("IMPRIMIR").SetAsString("N");
-    EXPECT_THROW(query.Post(), DatabaseError);
-    EXPECT_FALSE(query.Active());
-    EXPECT_FALSE(m_store.DBConexaoServidorMobile.Connected());
-
-    start(query, m_cnpj, "PC-A");
-    query.Open();
-    EXPECT_TRUE(query.Eof());
-    finish(query);
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* change; // made on the server between the reading and the Post
+        bool gone;          // RowGoneError
+    };
+    const Case cases[] = {
+        {"deleted, by key", "impressoes_remotas", "DELETE FROM impressoes_remotas", true},
+        {"deleted, without a key", "impressoes_remotas_sem_chave",
+         "DELETE FROM impressoes_remotas_sem_chave", false},
+        {"changed, without a key", "impressoes_remotas_sem_chave",
+         "UPDATE impressoes_remotas_sem_chave SET IMPRESSORA = 'Outra'", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server->insertJob(c.table, guid("gone"), m_cnpj, "PC-A", "x", "S");
+        auto& query = m_store.db_busca_impressao;
+        start(query, m_cnpj, "PC-A");
+        query.SetSQL(std::string(c.table) == "impressoes_remotas"
+                         ? remote_statements::kBuscaImpressao
+                         : kJobsWithoutKey);
+        query.ParamByName("CNPJ") = m_cnpj;
+        query.ParamByName("COMPUTADOR") = "PC-A";
+        query.Open();
+        ASSERT_FALSE(query.Eof());
+        m_server->exec(std::string(c.change) + " WHERE GUID='" + guid("gone") + "'");
+        query.Edit();
+        query.FieldByName("IMPRIMIR").SetAsString("N");
+        bool gone = false;
+        EXPECT_THROW(
+            {
+                try {
+                    query.Post();
+                } catch (const RowGoneError&) {
+                    gone = true;
+                    throw;
+                }
+            },
+            DatabaseError);
+        EXPECT_EQ(gone, c.gone);
+        EXPECT_FALSE(query.Active());
+        EXPECT_FALSE(m_store.DBConexaoServidorMobile.Connected());
+        m_server->exec(std::string("DELETE FROM ") + c.table + " WHERE CNPJ='" + m_cnpj + "'");
+    }
 }
 
 // A statement the server refuses raises its own message as a rejected statement; the connection

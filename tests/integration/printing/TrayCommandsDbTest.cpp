@@ -1,12 +1,16 @@
+#include "ConflictTrigger.h"
 #include "StoreFixture.h"
 #include "app/TrayCommands.h"
 #include "common/MessageTexts.h"
+#include "printing/MysqlErrors.h"
 #include "support/FileContent.h"
 #include "unit/TrayCommandsRig.h"
 
 #include <gmock/gmock.h>
+#include <mysqld_error.h>
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 namespace {
@@ -87,6 +91,46 @@ TEST_F(TrayCommandsDbTest, ClearingCommandsDeleteTheCompanysRowsOnEveryComputer)
         EXPECT_GT(rows(c.cleared, m_otherCnpj, "CAIXA-01"), 0);
         EXPECT_GT(rows(c.kept, m_cnpj, "CAIXA-01"), 0);
         EXPECT_GT(rows(c.kept, m_cnpj, "CAIXA-02"), 0);
+    }
+}
+
+// A clearing command that loses a conflict with another change (a Galera node's certification
+// failure, reported as a deadlock) was rolled back, and is run again at once: while a retry
+// succeeds the operator sees only the confirmation; a conflict that outlasts the retries is
+// reported as the command's failure, with nothing deleted.
+TEST_F(TrayCommandsDbTest, AClearingCommandThatLosesConflictsIsRunAgainAtOnce) {
+    struct Case {
+        const char* name;
+        int failures;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"retries succeed", kConflictRetries, true},
+        {"the conflict outlasts them", kConflictRetries + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeRows();
+        placeRows();
+        ConflictTrigger trigger(*m_server, "impressoes_remotas", "DELETE", m_cnpj, ER_LOCK_DEADLOCK,
+                                c.failures);
+
+        m_rig->commands.l1Click();
+
+        EXPECT_EQ(trigger.Remaining(), 0);
+        EXPECT_TRUE(m_rig->timer.Enabled());
+        EXPECT_EQ(rows("impressoes_remotas", m_cnpj, "CAIXA-01") == 0, c.cleared);
+        EXPECT_EQ(rows("impressoes_remotas", m_cnpj, "CAIXA-02") == 0, c.cleared);
+        if (c.cleared) {
+            EXPECT_THAT(m_rig->timerAtBox,
+                        ElementsAre(std::string(texts::kQueueCleared) + " [timer off]"));
+            EXPECT_THAT(m_rig->alertaErro.shown, IsEmpty());
+        } else {
+            EXPECT_THAT(m_rig->timerAtBox, IsEmpty());
+            ASSERT_EQ(m_rig->alertaErro.shown.size(), 1U);
+            EXPECT_EQ(m_rig->alertaErro.shown[0].caption, texts::kClearQueueFailedCaption);
+            EXPECT_THAT(m_rig->alertaErro.shown[0].text, HasSubstr("conflito de teste"));
+        }
     }
 }
 
