@@ -1,10 +1,13 @@
 // What one empty poll costs the server, against the local MariaDB (dev/mariadb.sh start), for
-// four ways of polling measured side by side in one run, in interleaved rounds:
+// five ways of polling measured side by side in one run, in interleaved rounds:
 //  - floor:     connect and close, nothing else (the least any poll costs);
 //  - no cursor: connect, prepare statement 2, run it without a cursor, close;
 //  - cursor:    connect, run statement 2 through its read-only cursor, close (the agent before
 //               its pending check);
-//  - agent:     connect, the agent's pending check, close (what an empty poll now sends).
+//  - per poll:  connect, the agent's pending check, close (an empty poll under
+//               AGENT_DB_SESSION=PER_POLL);
+//  - kept:      the agent's pending check on a session kept open (an empty poll under KEPT, the
+//               default; the login is paid once for the run, as once for a session's minutes).
 // For each: the server's CPU time per poll (utime + stime of mariadbd from /proc, whose pid
 // dev/mariadb.sh keeps), the temporary tables it created per poll (Created_tmp_tables and
 // Created_tmp_disk_tables), and the poll's latency, median and 95th percentile.
@@ -152,11 +155,20 @@ void Cursor(RemotePrintStore& store) {
     store.DBConexaoServidorMobile.Close();
 }
 
-void Agent(RemotePrintStore& store) {
+void PerPoll(RemotePrintStore& store) {
     if (store.HasPendingJobs(kCnpj, kComputador)) {
         throw std::runtime_error("the empty poll found a job");
     }
     store.DBConexaoServidorMobile.Close();
+}
+
+void Kept(RemotePrintStore& store) {
+    const bool found = store.DBConexaoServidorMobile.Connected()
+                           ? store.HasPendingJobsOnOpenSession(kCnpj, kComputador)
+                           : store.HasPendingJobs(kCnpj, kComputador);
+    if (found) {
+        throw std::runtime_error("the empty poll found a job");
+    }
 }
 
 struct Totals {
@@ -181,11 +193,13 @@ int main(int argc, char** argv) {
         const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
         Session status = Connect();
         RemotePrintStore store(BenchSettings());
+        RemotePrintStore keptStore(BenchSettings());
         const std::vector<std::pair<std::string, std::function<void()>>> variants = {
             {"floor (connect, close)", Floor},
             {"no cursor (statement 2 plain)", NoCursor},
             {"cursor (statement 2 as before)", [&] { Cursor(store); }},
-            {"agent (pending check)", [&] { Agent(store); }},
+            {"per poll (pending check)", [&] { PerPoll(store); }},
+            {"kept (pending check)", [&] { Kept(keptStore); }},
         };
         // Reading the counters makes temporary tables of its own: measured once with nothing in
         // between, and taken off every reading.

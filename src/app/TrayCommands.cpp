@@ -49,6 +49,8 @@ void TrayCommands::A1Click() {
 }
 
 void TrayCommands::executeForCompany(const char* statement) {
+    // On a session of its own: one the poll keeps may have died since its last poll.
+    m_store.DBConexaoServidorMobile.Close();
     m_store.DBConexaoServidorMobile.Open();
     m_store.db_aux.Close();
     m_store.db_aux.SetSQL(statement);

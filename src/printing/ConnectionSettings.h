@@ -31,6 +31,24 @@ constexpr std::optional<DatabaseTls> ParseDatabaseTls(std::string_view name) {
     return std::nullopt;
 }
 
+// How long the poll's session with the database lasts (the deployment value AGENT_DB_SESSION).
+enum class DatabaseSession {
+    Kept,    // kept between polls, renewed every few minutes; a lost one reopened after a pause
+    PerPoll, // opened for each poll and closed at its end
+};
+
+// The way named as the deployment value spells it ("KEPT", "PER_POLL"); nothing for any other
+// text.
+constexpr std::optional<DatabaseSession> ParseDatabaseSession(std::string_view name) {
+    if (name == "KEPT") {
+        return DatabaseSession::Kept;
+    }
+    if (name == "PER_POLL") {
+        return DatabaseSession::PerPoll;
+    }
+    return std::nullopt;
+}
+
 // Where and how the agent reaches the remote database. The agent uses the values built into it;
 // tests change single fields (a wrong password, an unused port, a short time-out).
 struct ConnectionSettings {
@@ -40,6 +58,7 @@ struct ConnectionSettings {
     std::string user;
     std::string password;
     DatabaseTls tls = DatabaseTls::Off;
+    DatabaseSession session = DatabaseSession::Kept;
     // The authorities (PEM) a verified server certificate must come from; empty: the system's.
     std::string caFile;
     // Bound every wait on the network so a dead link fails instead of hanging the agent.

@@ -11,6 +11,7 @@
 #include "platform/PrintSystem.h"
 #include "platform/Sleeper.h"
 #include "platform/WorkingFolder.h"
+#include "printing/ConnectionLostError.h"
 #include "printing/ConnectivityProbe.h"
 #include "printing/DatabaseError.h"
 #include "printing/DatabaseQuery.h"
@@ -65,10 +66,11 @@ std::optional<std::string> GuidWithoutKey(DatabaseQuery& jobs) {
 PrintJobPoller::PrintJobPoller(const TParametros& parametros, PollTimer& timer,
                                const ConnectivityProbe& probe, RemotePrintStore& store,
                                PrintServices services, Notices& alerta, Notices& alertaErro,
-                               const StopRequest& stop)
+                               const StopRequest& stop, std::unique_ptr<SpreadSource> spread)
     : m_parametros(parametros), m_timer(timer), m_probe(probe), m_store(store),
       m_services(services), m_alerta(alerta), m_alertaErro(alertaErro), m_stop(stop),
-      m_ledger(services.clock) {}
+      m_ledger(services.clock), m_sessions(store.DBConexaoServidorMobile.settings().session,
+                                           services.clock, std::move(spread)) {}
 
 void PrintJobPoller::TimerEnviaMsgTimer() {
     m_timer.SetEnabled(false);
@@ -82,20 +84,31 @@ void PrintJobPoller::TimerEnviaMsgTimer() {
         return;
     }
     m_timer.SetInterval(kOnlineInterval);
+    if (!m_sessions.MayConnect()) {
+        m_timer.SetEnabled(true); // a lost session's pause: the database waits
+        return;
+    }
     CaughtErrorPath(m_timer, m_alertaErro).Run(texts::kPrintFailedCaption, [this] {
         printPendingJobs();
     });
 }
 
 void PrintJobPoller::printPendingJobs() {
-    if (!m_store.HasPendingJobs(m_parametros.CNPJ, m_parametros.Computador)) {
+    DatabaseConnection& connection = m_store.DBConexaoServidorMobile;
+    const std::optional<bool> pending = pendingJobs();
+    if (pending == false) {
         m_ledger.ForgetAll();
-    } else {
+    } else if (pending == true) {
         DatabaseQuery& jobs = m_store.db_busca_impressao;
-        m_store.OpenForComputer(jobs, m_parametros.CNPJ, m_parametros.Computador);
-        m_ledger.BeginWalk();
-        while (!jobs.Eof() && !m_stop.Requested()) {
-            handleCurrentJob(jobs);
+        try {
+            m_store.OpenForComputer(jobs, m_parametros.CNPJ, m_parametros.Computador);
+            m_ledger.BeginWalk();
+            while (!jobs.Eof() && !m_stop.Requested()) {
+                handleCurrentJob(jobs);
+            }
+        } catch (const ConnectionLostError&) {
+            m_sessions.Lost(connection); // the failure is reported as before; then the pause
+            throw;
         }
         // A walk cut short (the agent ending, or the query closed by a mark made on a fresh
         // session) saw only some of the jobs: the others are still pending.
@@ -104,9 +117,21 @@ void PrintJobPoller::printPendingJobs() {
         }
         jobs.Close();
     }
-    m_store.DBConexaoServidorMobile.Close();
+    m_sessions.EndCycle(connection);
     if (!m_stop.Requested()) {
         m_timer.SetEnabled(true);
+    }
+}
+
+std::optional<bool> PrintJobPoller::pendingJobs() {
+    if (!m_sessions.Kept() || !m_store.DBConexaoServidorMobile.Connected()) {
+        return m_store.HasPendingJobs(m_parametros.CNPJ, m_parametros.Computador);
+    }
+    try {
+        return m_store.HasPendingJobsOnOpenSession(m_parametros.CNPJ, m_parametros.Computador);
+    } catch (const ConnectionLostError&) {
+        m_sessions.Lost(m_store.DBConexaoServidorMobile);
+        return std::nullopt;
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include "printing/PrintJobChoices.h"
 #include "printing/PrintJobLedger.h"
+#include "printing/SessionKeeper.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 
 class Clock;
@@ -42,11 +45,17 @@ struct PrintServices {
 // document was handed over before its mark failed is only marked by the later cycles; one whose
 // row was deleted before its mark counts as marked. Once the agent is asked to end (stop), the
 // job in hand is finished and marked, no further job is begun and the timer stays off.
+// The session with the database is kept between cycles or opened for each, as the connection's
+// settings say (SessionKeeper). A kept session found dead at a cycle's start ends that cycle
+// without a notice, as a restart between two cycles goes unseen when each has its own session;
+// the cycles during the pause that follows do not touch the database.
 class PrintJobPoller {
 public:
+    // spread draws the kept session's lives and the pauses after its loss.
     PrintJobPoller(const TParametros& parametros, PollTimer& timer, const ConnectivityProbe& probe,
                    RemotePrintStore& store, PrintServices services, Notices& alerta,
-                   Notices& alertaErro, const StopRequest& stop);
+                   Notices& alertaErro, const StopRequest& stop,
+                   std::unique_ptr<SpreadSource> spread = RandomSpread());
 
     // One cycle; nothing it raises leaves it.
     void TimerEnviaMsgTimer();
@@ -62,6 +71,9 @@ private:
     void handOver(PrintBackend backend, const std::string& currentDirectory,
                   const std::string& spoolPath, const std::string& printer);
     void markPrinted(DatabaseQuery& jobs, const std::string& job);
+    // Whether a job is pending, asked on the kept session when one is open; nothing when that
+    // session was found dead.
+    std::optional<bool> pendingJobs();
 
     const TParametros& m_parametros;
     PollTimer& m_timer;
@@ -72,4 +84,5 @@ private:
     Notices& m_alertaErro;
     const StopRequest& m_stop;
     PrintJobLedger m_ledger;
+    SessionKeeper m_sessions;
 };

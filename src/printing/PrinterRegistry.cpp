@@ -10,10 +10,12 @@
 
 namespace {
 
-// Opens the connection and the query on this company's and computer's rows, then deletes them one
-// request at a time, whatever printer each names. The query stays open at its end.
+// Opens a session of its own (one the poll keeps may have died since its last poll) and the query
+// on this company's and computer's rows, then deletes them one request at a time, whatever
+// printer each names. The query stays open at its end.
 DatabaseQuery& OpenAndDeleteRows(RemotePrintStore& store, const TParametros& parametros) {
     DatabaseQuery& printers = store.db_impressoras;
+    store.DBConexaoServidorMobile.Close();
     store.OpenForComputer(printers, parametros.CNPJ, parametros.Computador);
     while (!printers.Eof()) {
         printers.Delete();

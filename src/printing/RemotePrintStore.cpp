@@ -32,3 +32,10 @@ bool RemotePrintStore::HasPendingJobs(const std::string& cnpj, const std::string
     }
     return db_busca_impressao.FindsRows();
 }
+
+bool RemotePrintStore::HasPendingJobsOnOpenSession(const std::string& cnpj,
+                                                   const std::string& computador) {
+    db_busca_impressao.ParamByName("CNPJ") = cnpj;
+    db_busca_impressao.ParamByName("COMPUTADOR") = computador;
+    return db_busca_impressao.FindsRows();
+}

@@ -20,6 +20,9 @@ struct RemotePrintStore {
     // whose temporary table holds every column of the jobs. A session left open but found dead
     // is reopened once.
     bool HasPendingJobs(const std::string& cnpj, const std::string& computador);
+    // The same check on the session left open, which it does not reopen: a session that died
+    // meanwhile raises ConnectionLostError.
+    bool HasPendingJobsOnOpenSession(const std::string& cnpj, const std::string& computador);
 
     DatabaseConnection DBConexaoServidorMobile;
     DatabaseQuery db_busca_impressao;

@@ -11,11 +11,20 @@
 #include "support/TemporaryDirectory.h"
 #include "unit/PlatformFakes.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <gmock/gmock.h>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+// Every pause and session life falls halfway through its range.
+class HalfwaySpread : public SpreadSource {
+public:
+    double Fraction() override { return 0.5; }
+};
 
 // The poller on the local MariaDB, in a working folder of its own (with PDF and LOG), online
 // through a loopback listener, with the operating system's services as recording stand-ins.
@@ -73,13 +82,45 @@ protected:
             alertaErro, stop);
     }
 
+    // Whether the poller keeps its session between cycles: as the deployment says, unless
+    // AGENT_TEST_DB_SESSION names the way (ctest runs the poller's cases under both).
+    static ConnectionSettings SessionSettings() {
+        ConnectionSettings settings = ConnectionSettings::FromDeployment();
+        if (const char* named = std::getenv("AGENT_TEST_DB_SESSION")) {
+            const auto session = ParseDatabaseSession(named);
+            if (!session) {
+                throw std::invalid_argument(std::string("AGENT_TEST_DB_SESSION: ") + named);
+            }
+            settings.session = *session;
+        }
+        return settings;
+    }
+    bool keptSession() const {
+        return store.DBConexaoServidorMobile.settings().session == DatabaseSession::Kept;
+    }
+    // Once the server has lost the session the poller keeps (a restart, a kill), the next cycle
+    // finds it dead and ends without a notice, and the database waits for the pause, which the
+    // clock is moved past. Nothing to do when each cycle opens its own session.
+    void passLostKeptSession() {
+        if (!keptSession()) {
+            return;
+        }
+        const std::size_t shown = alertaErro.shown.size();
+        journal.clear();
+        poller.TimerEnviaMsgTimer();
+        EXPECT_THAT(journal, testing::ElementsAre("timer off", "timer on 1000"));
+        EXPECT_EQ(alertaErro.shown.size(), shown) << "a kept session's loss was reported";
+        EXPECT_FALSE(store.DBConexaoServidorMobile.Connected());
+        clock.Advance(SessionKeeper::kLongestReconnectPause);
+    }
+
     // A working folder whose name the ANSI code page and UTF-8 spell differently.
     TemporaryDirectory folder{u8"Impressão ç"};
     ScopedCurrentDirectory cwd{folder.path()};
     // Nobody accepts the probe's connections: the backlog keeps room for every cycle of a test.
     LoopbackPort probeEndpoint{true, 1024};
     ConnectivityProbe probe{"127.0.0.1", probeEndpoint.port()};
-    RemotePrintStore store;
+    RemotePrintStore store{SessionSettings()};
     TParametros parametros;
     Journal journal;
     RecordingTimer timer{journal};
@@ -101,5 +142,6 @@ protected:
         PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false},
         alerta,
         alertaErro,
-        stop};
+        stop,
+        std::make_unique<HalfwaySpread>()};
 };

@@ -25,6 +25,9 @@ TEST_F(PrintJobPollerRestartTest, AStoppedServerFailsOneCycleAndTheNextOnePrints
     ASSERT_THAT(alerta.shown, ElementsAre(Notice{texts::kPrintedCaption, ""}));
 
     run("stop");
+    // A kept session is found dead without a word; the operator hears of the server once the
+    // pause is over and the new session cannot be opened.
+    passLostKeptSession();
     journal.clear();
     poller.TimerEnviaMsgTimer();
 
@@ -116,25 +119,27 @@ TEST_F(PrintJobPollerRestartTest, ARestartBetweenHandOverAndMarkMarksTheJobOnce)
     EXPECT_EQ(handedOver, 1) << "the document was handed over twice";
 }
 
-// A job's own failure ends the cycle as a success does, with the connection closed: a restart of
-// the server before the job's retry costs nothing.
-TEST_F(PrintJobPollerRestartTest, AJobFailureLeavesNoConnectionForARestartToBreak) {
+// A job's own failure ends the cycle as a success does: with the session closed when each cycle
+// opens its own, so that a restart of the server before the job's retry costs nothing; with the
+// session kept when it is kept, so that the restart costs one quiet cycle and the pause.
+TEST_F(PrintJobPollerRestartTest, ARestartBeforeAFailedJobsRetryCostsItNothing) {
     insertJob("j", "pdf");
     launcher.failure = "SumatraPDF.exe não encontrado";
     poller.TimerEnviaMsgTimer();
     ASSERT_EQ(alertaErro.shown.size(), 1U);
-    EXPECT_FALSE(store.DBConexaoServidorMobile.Connected());
+    EXPECT_EQ(store.DBConexaoServidorMobile.Connected(), keptSession());
 
     run("stop");
     restartServerSide();
     launcher.failure.reset();
     clock.Advance(PrintJobLedger::kFirstPause);
+    passLostKeptSession();
     poller.TimerEnviaMsgTimer();
 
     EXPECT_EQ(jobState(guid("j")), (std::vector<std::optional<std::string>>{"N", std::nullopt}));
     EXPECT_THAT(alerta.shown, ElementsAre(Notice{texts::kPrintedCaption, ""}));
     EXPECT_EQ(alertaErro.shown.size(), 1U);
-    EXPECT_FALSE(store.DBConexaoServidorMobile.Connected());
+    EXPECT_EQ(store.DBConexaoServidorMobile.Connected(), keptSession());
 }
 
 } // namespace

@@ -26,7 +26,8 @@ Row Pending(const std::string& document) {
 
 class PrintJobPollerTest : public PollerFixture {};
 
-TEST_F(PrintJobPollerTest, NoPendingJobOpensAndClosesTheConnectionAndShowsNothing) {
+// With no job pending the cycle shows nothing; its session ends with it unless it is kept.
+TEST_F(PrintJobPollerTest, NoPendingJobShowsNothingAndEndsOrKeepsTheSession) {
     insertJob("feito", "pdf");
     m_server->exec("UPDATE impressoes_remotas SET IMPRIMIR = 'N' WHERE GUID = " +
                    m_server->literal(guid("feito")));
@@ -35,7 +36,7 @@ TEST_F(PrintJobPollerTest, NoPendingJobOpensAndClosesTheConnectionAndShowsNothin
     poller.TimerEnviaMsgTimer();
 
     EXPECT_THAT(journal, ElementsAre("timer off", "timer on 1000"));
-    EXPECT_FALSE(store.DBConexaoServidorMobile.Connected());
+    EXPECT_EQ(store.DBConexaoServidorMobile.Connected(), keptSession());
     EXPECT_FALSE(store.db_busca_impressao.Active());
     EXPECT_EQ(jobState(guid("outro")), Pending("pdf"));
 }
@@ -95,7 +96,7 @@ TEST_F(PrintJobPollerTest, PrintsEveryPendingJobInQueryOrderInOneCycle) {
         EXPECT_EQ(jobState(job), kDone);
         EXPECT_EQ(ReadFileBytes(spoolFile(job)), document(job));
     }
-    EXPECT_FALSE(store.DBConexaoServidorMobile.Connected());
+    EXPECT_EQ(store.DBConexaoServidorMobile.Connected(), keptSession());
     EXPECT_FALSE(std::filesystem::exists(logFile()));
 }
 
@@ -258,7 +259,7 @@ TEST_F(PrintJobPollerTest, AFailedJobIsRetriedAfterItsPause) {
     launcher.failure = "SumatraPDF.exe não encontrado";
     poller.TimerEnviaMsgTimer();
     ASSERT_EQ(alertaErro.shown.size(), 1U);
-    EXPECT_FALSE(store.DBConexaoServidorMobile.Connected());
+    EXPECT_EQ(store.DBConexaoServidorMobile.Connected(), keptSession());
 
     launcher.failure.reset();
     journal.clear();
@@ -276,7 +277,7 @@ TEST_F(PrintJobPollerTest, AFailedJobIsRetriedAfterItsPause) {
                             "sleep 500", "alerta Registro impresso com sucesso", "timer on 1000"));
     EXPECT_EQ(jobState(guid("j")), kDone);
     EXPECT_EQ(alertaErro.shown.size(), 1U);
-    EXPECT_FALSE(store.DBConexaoServidorMobile.Connected());
+    EXPECT_EQ(store.DBConexaoServidorMobile.Connected(), keptSession());
 }
 
 TEST_F(PrintJobPollerTest, AnEmptyPrinterKeepsTheCurrentDefault) {
@@ -404,7 +405,7 @@ TEST_F(PrintJobPollerTest, AStopRequestLetsTheJobInHandFinishAndBeginsNoOther) {
     EXPECT_THAT(alerta.shown, ElementsAre(kPrinted));
     EXPECT_EQ(journal.back(), "alerta Registro impresso com sucesso") << "the timer went on";
     EXPECT_FALSE(timer.Enabled());
-    EXPECT_FALSE(store.DBConexaoServidorMobile.Connected());
+    EXPECT_EQ(store.DBConexaoServidorMobile.Connected(), keptSession());
 
     journal.clear();
     poller.TimerEnviaMsgTimer();

@@ -8,20 +8,13 @@
 #include <optional>
 #include <string>
 
-// A store fixture whose test stops and starts the local MariaDB through dev/mariadb.sh, whose path
-// CTest passes in AGENT_MARIADB_SCRIPT. Whatever the test does, TearDown leaves the server running
+// A store fixture whose test stops and starts the local MariaDB through dev/mariadb.sh (the build
+// names it in AGENT_MARIADB_SCRIPT). Whatever the test does, TearDown leaves the server running
 // for the tests after it.
 template <typename Fixture> class WithServerRestart : public Fixture {
 protected:
     void SetUp() override {
-        const char* script = std::getenv("AGENT_MARIADB_SCRIPT");
-        if (script == nullptr) {
-            if (std::getenv("AGENT_DB_REQUIRED") != nullptr) {
-                FAIL() << "AGENT_MARIADB_SCRIPT does not name dev/mariadb.sh";
-            }
-            GTEST_SKIP() << "AGENT_MARIADB_SCRIPT does not name dev/mariadb.sh";
-        }
-        m_script = script;
+        m_script = AGENT_MARIADB_SCRIPT;
         Fixture::SetUp();
     }
 

@@ -94,6 +94,32 @@ TEST_F(TrayCommandsDbTest, ClearingCommandsDeleteTheCompanysRowsOnEveryComputer)
     }
 }
 
+// A command runs on a session of its own: one the poll kept open may have died since its last
+// poll (a server restart, a broken link), and the operator's command must not fail on it.
+TEST_F(TrayCommandsDbTest, ACommandDoesNotRunOnASessionThatDiedMeanwhile) {
+    struct Case {
+        const char* name;
+        void (TrayCommands::*command)() noexcept;
+        const char* cleared;
+    };
+    const Case cases[] = {
+        {"l1", &TrayCommands::l1Click, "impressoes_remotas"},
+        {"L2", &TrayCommands::L2Click, "impressoras_remotas"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeRows();
+        placeRows();
+        m_rig->store.DBConexaoServidorMobile.Open();
+        m_server->exec("KILL " + std::to_string(m_rig->store.DBConexaoServidorMobile.SessionId()));
+
+        (m_rig->commands.*c.command)();
+
+        EXPECT_THAT(m_rig->alertaErro.shown, IsEmpty());
+        EXPECT_EQ(rows(c.cleared, m_cnpj, "CAIXA-01"), 0);
+    }
+}
+
 // A clearing command that loses a conflict with another change (a Galera node's certification
 // failure, reported as a deadlock) was rolled back, and is run again at once: while a retry
 // succeeds the operator sees only the confirmation; a conflict that outlasts the retries is
