@@ -46,8 +46,12 @@ add_job() { # add_job GUID: a small document for Impressora_A
 }
 state_of() { sql "SELECT CONCAT(IMPRIMIR, '/', ISNULL(ARQUIVO)) FROM impressoes_remotas WHERE GUID='$1'"; }
 printers_of_agent() { sql "SELECT IMPRESSORA FROM impressoras_remotas WHERE CNPJ='$cnpj' AND COMPUTADOR='$computer' ORDER BY IMPRESSORA" | paste -sd, -; }
-# The CUPS jobs of the queue whose title names the job, completed or not.
-cups_jobs_of() { lpstat -W all -o Impressora_A 2>/dev/null | grep -c . ; }
+# The numbers of the queue's jobs, completed or not. CUPS keeps at most MaxJobs (500) of them and
+# forgets the oldest completed ones first, so a count of all of them stops growing on a server
+# that has printed many: the jobs of this test are told by their numbers, which only grow.
+cups_job_numbers() { lpstat -W all -o Impressora_A 2>/dev/null | sed -n 's/^Impressora_A-\([0-9]*\) .*/\1/p'; }
+last_cups_job() { cups_job_numbers | sort -n | tail -n 1; }
+cups_jobs_after() { cups_job_numbers | awk -v after="${1:-0}" '$1 > after' | wc -l; }
 remove_rows
 
 echo "== 1. started with the database stopped, then the database started"
@@ -80,7 +84,7 @@ for n in 1 2 3 4 5; do
     guids+=("{E2E$(printf '%05d' $$)-0002-0000-0000-00000000000$n}")
     add_job "${guids[-1]}"
 done
-cups_before=$(cups_jobs_of)
+cups_before=$(last_cups_job)
 start_agent "$work" "$work_root/acao.log"
 # The cycle is in its first job once a spool file is there (CUPS gets it right after).
 spooled() { compgen -G "$work/PDF/*.pdf" >/dev/null; }
@@ -111,7 +115,7 @@ until_true $((patience * 2)) all_marked || fail "the rest was not printed after 
 kill -TERM "$agent_pid"
 until_true "$patience" exited || fail "SIGTERM did not end the agent"
 agent_pid=""
-printed=$(($(cups_jobs_of) - cups_before))
+printed=$(cups_jobs_after "$cups_before")
 [[ $printed == 5 ]] || fail "CUPS received $printed jobs for the five: a job was printed twice or not at all"
 
 if ((failures > 0)); then
