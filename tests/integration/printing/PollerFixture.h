@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StoreFixture.h"
+#include "common/MessageTexts.h"
 #include "common/StopRequest.h"
 #include "common/TParametros.h"
 #include "common/Utf8Path.h"
@@ -19,6 +20,16 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// What the poller's tests expect of a job's row (IMPRIMIR and ARQUIVO) and of the notices.
+namespace poller_expectations {
+inline const Notice kPrinted{texts::kPrintedCaption, ""};
+using Row = std::vector<std::optional<std::string>>;
+inline const Row kDone{"N", std::nullopt};
+inline Row Pending(const std::string& document) {
+    return {"S", document};
+}
+} // namespace poller_expectations
 
 // Every pause and session life falls halfway through its range.
 class HalfwaySpread : public SpreadSource {

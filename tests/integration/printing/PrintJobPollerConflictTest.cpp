@@ -11,15 +11,9 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
+using namespace poller_expectations;
+
 namespace {
-
-const Notice kPrinted{texts::kPrintedCaption, ""};
-
-using Row = std::vector<std::optional<std::string>>;
-const Row kDone{"N", std::nullopt};
-Row Pending(const std::string& document) {
-    return {"S", document};
-}
 
 // The poller's mark meeting what a cluster of servers (or a busy single one) answers besides
 // success: a change that lost a conflict, a node that stops serving, a row deleted meanwhile.

@@ -10,14 +10,9 @@
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-namespace {
+using namespace poller_expectations;
 
-const Notice kPrinted{texts::kPrintedCaption, ""};
-using Row = std::vector<std::optional<std::string>>;
-const Row kDone{"N", std::nullopt};
-Row Pending(const std::string& document) {
-    return {"S", document};
-}
+namespace {
 
 // How the poller's session with the database lasts: kept between cycles and renewed, or one for
 // each cycle (the fixture's spread puts every pause and life halfway through its range).

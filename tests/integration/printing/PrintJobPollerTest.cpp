@@ -14,15 +14,9 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
 
+using namespace poller_expectations;
+
 namespace {
-
-const Notice kPrinted{texts::kPrintedCaption, ""};
-
-using Row = std::vector<std::optional<std::string>>;
-const Row kDone{"N", std::nullopt};
-Row Pending(const std::string& document) {
-    return {"S", document};
-}
 
 class PrintJobPollerTest : public PollerFixture {};
 
