@@ -107,6 +107,8 @@ proxy_servers() {
         awk -F, '$1 == "galera" && $2 ~ /^node/ { print $2, $18, $37 }'
 }
 proxy_finds_all_healthy() { [[ "$(proxy_servers | grep -c ' UP L7OK$')" == "${#nodes[@]}" ]]; }
+health_answers_or_gone() { health_answers || ! health_pid >/dev/null; }
+proxy_healthy_or_gone() { proxy_finds_all_healthy || ! proxy_pid >/dev/null; }
 agent_logs_in() { [[ "$(agent_client --batch --skip-column-names -e 'SELECT 1' 2>/dev/null)" == 1 ]]; }
 
 ensure_packages() {
@@ -278,7 +280,7 @@ start_health() {
     setsid python3 "$here/galera-health.py" "${pairs[@]}" \
         </dev/null >"$base/health.log" 2>&1 9>&- &
     echo $! >"$base/health.pid"
-    if ! wait_for 300 health_answers; then
+    if ! wait_for 300 health_answers_or_gone || ! health_answers; then
         echo "the health responder does not answer; see $base/health.log" >&2
         return 1
     fi
@@ -374,9 +376,14 @@ start() {
     done
     start_health
     start_proxy
-    if ! wait_for 600 proxy_finds_all_healthy; then
-        echo "HAProxy does not find the three nodes healthy: $(proxy_servers | tr '\n' ';')" >&2
-        echo "see $base/haproxy.log and $base/health.log" >&2
+    if ! wait_for 600 proxy_healthy_or_gone || ! proxy_finds_all_healthy; then
+        if proxy_pid >/dev/null; then
+            echo "HAProxy does not find the three nodes healthy: $(proxy_servers | tr '\n' ';')" \
+                "(see $base/haproxy.log and $base/health.log)" >&2
+        else
+            echo "HAProxy ended; the end of $base/haproxy.log:" >&2
+            tail -n 5 "$base/haproxy.log" >&2
+        fi
         return 1
     fi
     if ! wait_for 300 agent_logs_in; then
