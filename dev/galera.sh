@@ -101,10 +101,11 @@ health_answers() {
             2>/dev/null | grep -q '^HTTP/1\.[01] [25]0[03] ' || return 1
     done
 }
-# proxy_servers: "NAME STATUS CHECK" for each node as HAProxy sees it (UP L7OK, DOWN L7STS, ...).
+# proxy_servers: "NAME STATUS CHECK" for each node as HAProxy sees it (UP L7OK, DOWN L7STS, ...;
+# HAProxy marks a check in progress with "* ", left out here).
 proxy_servers() {
     echo "show stat" | socat -t 2 - "UNIX-CONNECT:$base/haproxy.sock" 2>/dev/null |
-        awk -F, '$1 == "galera" && $2 ~ /^node/ { print $2, $18, $37 }'
+        awk -F, '$1 == "galera" && $2 ~ /^node/ { sub(/^\* /, "", $37); print $2, $18, $37 }'
 }
 proxy_finds_all_healthy() { [[ "$(proxy_servers | grep -c ' UP L7OK$')" == "${#nodes[@]}" ]]; }
 health_answers_or_gone() { health_answers || ! health_pid >/dev/null; }
