@@ -71,7 +71,8 @@ agent_client() {
 process_of() {
     local pid
     [[ -f "$1" ]] && pid=$(<"$1") && [[ "$pid" =~ ^[0-9]+$ ]] || return 1
-    tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline" | grep -qF -- "$2" || return 1
+    # grep reads all (no -q): under pipefail, tr cut off by an early exit would fail the test.
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline" | grep -F -- "$2" >/dev/null || return 1
     echo "$pid"
 }
 node_pid() { process_of "$base/$1/mariadbd.pid" "--defaults-file=$base/$1/my.cnf"; }
