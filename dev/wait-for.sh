@@ -2,7 +2,7 @@
 # wait_for TENTHS COMMAND...: polls until the command succeeds or the deadline (in tenths of a
 # second) passes; the command's last answer is the result.
 wait_for() {
-    local tenths=$1
+    local tenths=$1 i
     shift
     for ((i = 0; i < tenths; i++)); do
         if "$@"; then
