@@ -11,6 +11,9 @@
 // For each: the server's CPU time per poll (utime + stime of mariadbd from /proc, whose pid
 // dev/mariadb.sh keeps), the temporary tables it created per poll (Created_tmp_tables and
 // Created_tmp_disk_tables), and the poll's latency, median and 95th percentile.
+// With AGENT_BENCH_KEPT_CLEAR=1 a sixth way runs beside them: the pending check on a session
+// kept in the clear, so that a kept session's TLS is weighed in the same interleaved run (the
+// server must let clients in without TLS meanwhile: require_secure_transport=OFF, as below).
 // Run it on an otherwise idle server: the counters are the whole server's. Every poll uses the
 // build's TLS mode, or the one AGENT_BENCH_DB_TLS names, and logs in as the agent does (OFF needs
 // the server to let clients in without TLS: SET GLOBAL require_secure_transport=OFF through its
@@ -194,13 +197,20 @@ int main(int argc, char** argv) {
         Session status = Connect();
         RemotePrintStore store(BenchSettings());
         RemotePrintStore keptStore(BenchSettings());
-        const std::vector<std::pair<std::string, std::function<void()>>> variants = {
+        ConnectionSettings clear = BenchSettings();
+        clear.tls = DatabaseTls::Off;
+        RemotePrintStore keptClearStore(clear);
+        std::vector<std::pair<std::string, std::function<void()>>> variants = {
             {"floor (connect, close)", Floor},
             {"no cursor (statement 2 plain)", NoCursor},
             {"cursor (statement 2 as before)", [&] { Cursor(store); }},
             {"per poll (pending check)", [&] { PerPoll(store); }},
             {"kept (pending check)", [&] { Kept(keptStore); }},
         };
+        if (const char* clearToo = std::getenv("AGENT_BENCH_KEPT_CLEAR");
+            clearToo != nullptr && std::string(clearToo) == "1") {
+            variants.emplace_back("kept, in the clear", [&] { Kept(keptClearStore); });
+        }
         // Reading the counters makes temporary tables of its own: measured once with nothing in
         // between, and taken off every reading.
         auto counters = [&] {
