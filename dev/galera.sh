@@ -37,6 +37,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wait-for.sh"
+source "$here/agent-database.sh"
 source "$here/packages.sh"
 
 database=${AGENT_DB_NAME:-impressao_remota}
@@ -263,14 +264,7 @@ first_node() {
 }
 
 load_schema() {
-    node_client "$1" <<SQL
-CREATE DATABASE IF NOT EXISTS \`$database\` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
-CREATE USER IF NOT EXISTS '$user'@'localhost' IDENTIFIED BY '$password';
-CREATE USER IF NOT EXISTS '$user'@'127.0.0.1' IDENTIFIED BY '$password';
-GRANT ALL PRIVILEGES ON \`$database\`.* TO '$user'@'localhost';
-GRANT ALL PRIVILEGES ON \`$database\`.* TO '$user'@'127.0.0.1';
-SQL
-    node_client "$1" "$database" <"$here/schema.sql"
+    load_agent_database node_client "$1"
 }
 
 start_health() {

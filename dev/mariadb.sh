@@ -22,6 +22,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wait-for.sh"
+source "$here/agent-database.sh"
 source "$here/tls-signatures.sh"
 
 port=${AGENT_DB_PORT:-33061}
@@ -177,14 +178,7 @@ make_certificates() {
 }
 
 load_schema() {
-    client <<SQL
-CREATE DATABASE IF NOT EXISTS \`$database\` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
-CREATE USER IF NOT EXISTS '$user'@'localhost' IDENTIFIED BY '$password';
-CREATE USER IF NOT EXISTS '$user'@'127.0.0.1' IDENTIFIED BY '$password';
-GRANT ALL PRIVILEGES ON \`$database\`.* TO '$user'@'localhost';
-GRANT ALL PRIVILEGES ON \`$database\`.* TO '$user'@'127.0.0.1';
-SQL
-    client "$database" <"$here/schema.sql"
+    load_agent_database client
 }
 
 stop() {
