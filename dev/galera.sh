@@ -18,13 +18,15 @@
 # as Debian's galera_recovery does for its own user). Otherwise (a node's first join) it takes a
 # full copy (SST) with mariabackup and socat, which run as root as the servers do; rsync's daemon
 # would drop to "nobody" and could not write root's files.
-# Usage: dev/galera.sh start|stop [NODE]|kill NODE|status|reset
+# Usage: dev/galera.sh start [--also-on PORT]|stop [NODE]|kill NODE|status|reset
 #   start       installs the packages when missing, makes the TLS folder when missing
 #               (dev/mariadb.sh certificates), starts the nodes that are not running (the first
 #               one a new cluster when none runs, then each other joining in turn), loads the
 #               schema, starts the health responder and HAProxy, and waits until every node is
 #               Synced, HAProxy finds all three healthy and the agent logs in through it over
 #               verified TLS. Running already: nothing; a killed node is started again and rejoins.
+#               --also-on PORT: HAProxy listens on 127.0.0.1:PORT as well, for an agent built for
+#               another port (a start without it takes that port away again)
 #   stop        stops HAProxy, the responder and the nodes (node1 last: it then starts the next
 #               cluster) and waits until they have gone; stop NODE shuts that node down alone
 #   kill NODE   kills the node with SIGKILL and waits until it has gone (start brings it back)
@@ -49,6 +51,8 @@ base=$(realpath -m "$here/run/galera")
 tls=$(realpath -m "$here/run/mariadb/tls")
 nodes=(node1 node2 node3)
 proxy_port=33070
+# A second port HAProxy listens on (start --also-on), or none.
+extra_proxy_port=
 # port NODE BASE: node N's port in a range: client 33070+N, Galera 45670+N, IST 45680+N,
 # SST 45690+N, health 45700+N.
 port() { echo $(($2 + ${1#node})); }
@@ -300,6 +304,9 @@ defaults
 
 listen galera
     bind 127.0.0.1:$proxy_port
+EOF
+        [[ -z "$extra_proxy_port" ]] || echo "    bind 127.0.0.1:$extra_proxy_port"
+        cat <<EOF
     option httpchk
     http-check send meth GET uri /
     http-check expect status 200
@@ -387,7 +394,8 @@ start() {
         agent_client -e 'SELECT 1' >&2 || true
         return 1
     fi
-    echo "Galera cluster of three behind HAProxy on 127.0.0.1:$proxy_port" \
+    echo "Galera cluster of three behind HAProxy on" \
+        "127.0.0.1:$proxy_port${extra_proxy_port:+ and :$extra_proxy_port}" \
         "(database $database, user $user), ready in $((SECONDS - started)) s"
 }
 
@@ -451,7 +459,17 @@ valid_node() {
 }
 
 case "${1:-}" in
-start) locked && start ;;
+start)
+    if [[ $# -ge 2 ]]; then
+        if [[ "$2" != --also-on || ! "${3:-}" =~ ^[0-9]{1,5}$ ]] ||
+            ((10#$3 < 1 || 10#$3 > 65535)); then
+            echo "usage: $0 start [--also-on PORT]" >&2
+            exit 2
+        fi
+        extra_proxy_port=$((10#$3))
+    fi
+    locked && start
+    ;;
 stop)
     if [[ $# -ge 2 ]]; then
         valid_node "$2"
@@ -470,7 +488,7 @@ reset)
     rm -rf "$base"
     ;;
 *)
-    echo "usage: $0 start|stop [NODE]|kill NODE|status|reset" >&2
+    echo "usage: $0 start [--also-on PORT]|stop [NODE]|kill NODE|status|reset" >&2
     exit 2
     ;;
 esac

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Installs, as root, the Debian packages the project needs that are not installed yet.
-# Usage: dev/install-packages.sh [--windows] [extra package ...]
+# Usage: dev/install-packages.sh [--windows] [--cluster] [extra package ...]
 #   --windows  also the Windows build's toolchain and Wine (the tests need them; the demo does not)
+#   --cluster  also what dev/galera.sh runs the test cluster with (the tests need it)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/packages.sh"
 
-windows=()
-if [[ "${1:-}" == --windows ]]; then
-    windows=("${AGENT_WINDOWS_PACKAGES[@]}")
+optional=()
+while [[ "${1:-}" == --* ]]; do
+    case "$1" in
+    --windows) optional+=("${AGENT_WINDOWS_PACKAGES[@]}") ;;
+    --cluster) optional+=("${AGENT_CLUSTER_PACKAGES[@]}") ;;
+    *)
+        echo "usage: $0 [--windows] [--cluster] [extra package ...]" >&2
+        exit 2
+        ;;
+    esac
     shift
-fi
-wanted=("${AGENT_BUILD_PACKAGES[@]}" "${AGENT_PACKAGING_PACKAGES[@]}" "${windows[@]}"
+done
+wanted=("${AGENT_BUILD_PACKAGES[@]}" "${AGENT_PACKAGING_PACKAGES[@]}" "${optional[@]}"
     "${AGENT_TEST_TOOL_PACKAGES[@]}" "${AGENT_DISPLAY_PACKAGES[@]}" "${AGENT_SERVICE_PACKAGES[@]}"
     "$@")
 missing=()

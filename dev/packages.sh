@@ -22,9 +22,9 @@ AGENT_TEST_TOOL_PACKAGES=(desktop-file-utils libglib2.0-bin python3)
 AGENT_DISPLAY_PACKAGES=(xvfb xauth xdotool x11-utils trayer openbox)
 # The local services the integration tests run against (dev/mariadb.sh, dev/cups.sh, dev/probe.sh).
 AGENT_SERVICE_PACKAGES=(mariadb-server mariadb-client cups cups-client socat openssl)
-# The three-node Galera cluster behind HAProxy for the tests that need one (dev/galera.sh installs
-# them itself; nothing else does): Galera's library, mariabackup and socat for its full state
-# transfers, Python for the health responder that HAProxy asks.
+# The three-node Galera cluster behind HAProxy for the tests that need one (dev/galera.sh and
+# dev/install-packages.sh --cluster install them): Galera's library, mariabackup and socat for
+# its full state transfers, Python for the health responder that HAProxy asks.
 AGENT_CLUSTER_PACKAGES=(mariadb-server mariadb-client galera-4 mariadb-backup socat haproxy python3)
 # A single-byte locale for the tests of text written in the locale's character set.
 AGENT_TEST_LOCALE=(pt_BR ISO-8859-1 pt_BR.iso88591)

@@ -14,7 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 presets=(ci asan)
 
-dev/install-packages.sh --windows
+dev/install-packages.sh --windows --cluster
 
 declare -A built outcome
 for preset in "${presets[@]}"; do

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Checks dev/galera.sh against the real cluster it starts: the agent writes a row through HAProxy
 # over verified TLS and each node has it; a login without TLS is refused; a second start changes
-# nothing; the writer node killed with SIGKILL, HAProxy sends the agent to the first backup within
-# a bounded time and writes go on there; that backup desynced (it still takes logins), HAProxy
-# sends the agent to the other one, and back once it is in sync; the killed node started again
-# catches up by incremental state transfer, becomes Synced with the rows written meanwhile, and
-# HAProxy sends the agent back to it; status tells a whole cluster from one with a node down; stop
-# leaves nothing listening.
+# nothing; start --also-on PORT has HAProxy listen there too, a start without takes it away, and
+# a bad port is refused; the writer node killed with SIGKILL, HAProxy sends the agent to the first
+# backup within a bounded time and writes go on there; that backup desynced (it still takes
+# logins), HAProxy sends the agent to the other one, and back once it is in sync; the killed node
+# started again catches up by incremental state transfer, becomes Synced with the rows written
+# meanwhile, and HAProxy sends the agent back to it; status tells a whole cluster from one with a
+# node down; stop leaves nothing listening.
 # Prints PASS/FAIL lines, the times measured on the way, and a verdict; exits 1 on any failure.
-# Not part of dev/test.sh: it installs the cluster's packages (dev/galera.sh) and takes a minute.
+# Not part of dev/test.sh (which runs the agent on the cluster, cluster.agent_failover); it takes
+# a minute.
 # Usage: tests/cluster/galera-check.sh [--keep]   (--keep leaves the cluster running at the end)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -119,6 +121,24 @@ pids=$(node_pids)
 check "start again: status 0" quietly "$galera" start
 check "no node was started again" test "$(node_pids)" == "$pids"
 check "the row is still there" has_row node2 "$first"
+
+echo "== a second port for HAProxy"
+# A free port above the cluster's: HAProxy takes it with start --also-on, and gives it back with
+# a start without.
+second=45710
+check "start --also-on $second: status 0" quietly "$galera" start --also-on "$second"
+check "no node was started again" test "$(node_pids)" == "$pids"
+check "the agent reads the row through port $second" \
+    test "$(sql "$second" "SELECT COUNT(*) FROM impressoes_remotas WHERE GUID = '$first'")" == 1
+check "start without it: status 0" quietly "$galera" start
+check "port $second refuses connections again" \
+    eval "! timeout 2 bash -c ': </dev/tcp/127.0.0.1/$second' 2>/dev/null"
+check "port $proxy still serves the agent" writer_is node1
+for bad in "--also-on" "--also-on 0" "--also-on 65536" "--also-on x" "--other 1"; do
+    # shellcheck disable=SC2086 # the words are the arguments
+    check "start $bad is refused with status 2" \
+        eval "\"$galera\" start $bad >/dev/null 2>&1; test \$? == 2"
+done
 
 echo "== the writer killed"
 check "kill node1: status 0" "$galera" kill node1

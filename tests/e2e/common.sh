@@ -1,11 +1,14 @@
 # Sourced by the end-to-end scripts: their shared checks and polling.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# require_tools TOOL...: skips the test (exit 77) when a tool is missing.
+# require_tools TOOL...: skips the test (exit 77) when a tool is missing, or fails it where the
+# tools are required (dev/test.sh installs them all).
 require_tools() {
     for tool in "$@"; do
-        command -v "$tool" >/dev/null ||
-            { echo "SKIP: $tool is not installed (dev/install-packages.sh)"; exit 77; }
+        command -v "$tool" >/dev/null && continue
+        [[ -n "${AGENT_TOOLS_REQUIRED:-}" ]] && { echo "FAIL: $tool is not installed"; exit 1; }
+        echo "SKIP: $tool is not installed (dev/install-packages.sh)"
+        exit 77
     done
 }
 
