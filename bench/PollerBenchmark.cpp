@@ -94,11 +94,12 @@ struct UnusedPrintSystem : PrintSystem {
     void SetDefaultPrinter(const std::string& name) override {
         throw PrintSystemError("no print system in this benchmark: " + name);
     }
-    void PrintFile(const std::string& documentPath, const std::string&) override {
+    SubmittedJob PrintFile(const std::string& documentPath, const std::string&) override {
         throw PrintSystemError("no print system in this benchmark: " + documentPath);
     }
-    void PrintFileUnscaled(const std::string& documentPath, const std::string& printer) override {
-        PrintFile(documentPath, printer);
+    SubmittedJob PrintFileUnscaled(const std::string& documentPath,
+                                   const std::string& printer) override {
+        return PrintFile(documentPath, printer);
     }
 };
 

@@ -6,6 +6,9 @@
 # printer's file. The server has no default printer of its own: the default is the user's
 # (lpoptions under $HOME).
 # Clients reach it with CUPS_SERVER=dev/run/cups/cups.sock (printed by `env`).
+# Test back-ends (dev/cups/backends), for printers a test adds with lpadmin -v SCHEME:/NAME:
+# falha (every job fails, and is aborted), parada (out of paper: the queue stops, the job waits)
+# and cancela (every job is cancelled at the printer).
 # The filters run as the unprivileged user lp and open the spooled files by their path, so lp must
 # be able to reach the server's folder. Where the project lies out of lp's reach (a clone under
 # /root, whose mode is 0700), the folder is kept in /var/tmp instead and dev/run/cups links to it.
@@ -51,6 +54,22 @@ place_folder() {
     chmod 0755 "$(realpath "$base")"
 }
 
+# install_backends SERVERBIN: the server's programs are the system's, through links, with the
+# test back-ends of dev/cups/backends beside the system's own back-ends. They are copied, owned
+# by root and not writable by others, as the server wants its programs.
+install_backends() {
+    local serverbin=$1 entry
+    rm -rf "$serverbin"
+    mkdir -p "$serverbin/backend"
+    for entry in /usr/lib/cups/*; do
+        [[ "$(basename "$entry")" == backend ]] || ln -s "$entry" "$serverbin/"
+    done
+    for entry in /usr/lib/cups/backend/*; do
+        ln -s "$entry" "$serverbin/backend/"
+    done
+    install -m 0755 "$here/cups/backends/"* "$serverbin/backend/"
+}
+
 write_configuration() {
     # The real path: the filters, running as lp, must not have to pass through a link's folder.
     local real
@@ -58,6 +77,7 @@ write_configuration() {
     mkdir -p "$real/etc/ppd" "$real/spool/tmp" "$real/cache" "$real/state" "$real/log" "$out"
     chmod 0755 "$real/spool" "$out"
     chmod 1777 "$real/spool/tmp"
+    install_backends "$real/serverbin"
     cat >"$real/cups-files.conf" <<EOF
 ServerRoot $real/etc
 RequestRoot $real/spool
@@ -67,6 +87,7 @@ StateDir $real/state
 AccessLog $real/log/access_log
 ErrorLog $real/log/error_log
 PageLog $real/log/page_log
+ServerBin $real/serverbin
 FileDevice Yes
 Sandboxing Relaxed
 Printcap $real/printcap

@@ -18,7 +18,8 @@ constexpr int kPollIntervalMs = 1000;
 
 AgentServices ServicesOf(SystemServices& system, Sleeper& waits) {
     return {PrintServices{system.Printers(), system.Launcher(), system.Windows(),
-                          system.Processes(), waits, system.Time(), system.SumatraCounterpart()},
+                          system.Processes(), waits, system.Time(), system.SumatraCounterpart(),
+                          system.JobWatch()},
             system.Guids()};
 }
 

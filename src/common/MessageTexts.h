@@ -27,6 +27,8 @@ inline constexpr const char* kAgentAlreadyRunning =
 // Notices: caption, and text where it is fixed.
 inline constexpr const char* kPrintedCaption = "Registro impresso com sucesso";
 inline constexpr const char* kPrintFailedCaption = "Erro ao imprimir registro";
+// A job handed to the print system that did not come out of its printer.
+inline constexpr const char* kJobNotPrintedCaption = "Impressão não concluída";
 // The printers could not be published at start-up; the agent keeps trying by itself.
 inline constexpr const char* kRegistrationPendingCaption =
     "Erro ao registrar impressoras (nova tentativa automática)";

@@ -10,6 +10,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A document the print system took: the printer that has it, as the print system names it, and
+// the job's number there; 0 where the print system gives none (it went through another program).
+struct SubmittedJob {
+    std::string printer;
+    int id = 0;
+};
+
 // The computer's printers and the current user's default printer.
 class PrintSystem {
 public:
@@ -30,9 +37,10 @@ public:
     // The printer is named to whatever prints the document, so that a program that starts slowly
     // cannot print on a default that has changed meanwhile. Raises PrintSystemError when the
     // printer is not installed, there is no default printer or the document is refused.
-    virtual void PrintFile(const std::string& documentPath, const std::string& printer) = 0;
+    virtual SubmittedJob PrintFile(const std::string& documentPath, const std::string& printer) = 0;
 
     // As PrintFile, with the document printed at its own size: not scaled to the paper
     // (SumatraPDF's "noscale"). Where the print system cannot say so, as PrintFile.
-    virtual void PrintFileUnscaled(const std::string& documentPath, const std::string& printer) = 0;
+    virtual SubmittedJob PrintFileUnscaled(const std::string& documentPath,
+                                           const std::string& printer) = 0;
 };

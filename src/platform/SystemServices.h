@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/GuidGenerator.h"
+#include "platform/PrintJobWatch.h"
 #include "platform/PrintSystem.h"
 #include "platform/ProcessTable.h"
 #include "platform/ProgramLauncher.h"
@@ -26,6 +27,8 @@ public:
     Sleeper& Waits();
     const Clock& Time() const;
     GuidGenerator& Guids();
+    // Where the jobs handed over are looked for afterwards; none where they cannot be followed.
+    PrintJobWatch* JobWatch();
     // Whether a working folder without SumatraPDF.exe prints through the print system instead
     // (Linux, where no such program runs) or fails as the program missing (Windows).
     bool SumatraCounterpart() const;

@@ -44,24 +44,27 @@ void ImprimirSumatra(ProgramLauncher& launcher, const std::string& documentPath,
     launcher.Start(programPath, SumatraParameterLine(documentPath, printer));
 }
 
-void PrintWithSumatraOrItsCounterpart(ProgramLauncher& launcher, PrintSystem* printSystem,
-                                      const std::string& documentPath,
-                                      const std::string& programPath, const std::string& printer) {
+std::optional<SubmittedJob> PrintWithSumatraOrItsCounterpart(ProgramLauncher& launcher,
+                                                             PrintSystem* printSystem,
+                                                             const std::string& documentPath,
+                                                             const std::string& programPath,
+                                                             const std::string& printer) {
     std::error_code ignored;
     if (printSystem != nullptr && !std::filesystem::exists(PathFromUtf8(programPath), ignored)) {
-        printSystem->PrintFileUnscaled(documentPath, printer);
-        return;
+        return printSystem->PrintFileUnscaled(documentPath, printer);
     }
     ImprimirSumatra(launcher, documentPath, programPath, printer);
+    return std::nullopt;
 }
 
-void ImprimirAcrobat(PrintSystem& printSystem, Sleeper& sleeper, WindowCloser& windows,
-                     ProcessTable& processes, const std::string& documentPath,
-                     const std::string& printer) {
-    printSystem.PrintFile(documentPath, printer);
+SubmittedJob ImprimirAcrobat(PrintSystem& printSystem, Sleeper& sleeper, WindowCloser& windows,
+                             ProcessTable& processes, const std::string& documentPath,
+                             const std::string& printer) {
+    SubmittedJob job = printSystem.PrintFile(documentPath, printer);
     sleeper.Sleep(kAcrobatPrintTime);
     windows.RequestClose(kAcrobatWindowTitle);
     FinalizarProcesso(processes, kAcrobatImageName);
+    return job;
 }
 
 bool FinalizarProcesso(ProcessTable& processes, const std::string& imageName) {

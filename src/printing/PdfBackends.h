@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/PrintSystem.h"
+
+#include <optional>
 #include <string>
 
-class PrintSystem;
 class ProcessTable;
 class ProgramLauncher;
 class Sleeper;
@@ -29,17 +31,19 @@ void ImprimirSumatra(ProgramLauncher& launcher, const std::string& documentPath,
 // where no SumatraPDF.exe runs): with programPath naming no file, the document goes to the
 // printer (the default when empty) as SumatraPDF's parameter line asks, unscaled; a program that
 // is there is started as ImprimirSumatra does. Without a counterpart (printSystem null),
-// ImprimirSumatra.
-void PrintWithSumatraOrItsCounterpart(ProgramLauncher& launcher, PrintSystem* printSystem,
-                                      const std::string& documentPath,
-                                      const std::string& programPath, const std::string& printer);
+// ImprimirSumatra. Gives the job the print system took; none when a program was started.
+std::optional<SubmittedJob> PrintWithSumatraOrItsCounterpart(ProgramLauncher& launcher,
+                                                             PrintSystem* printSystem,
+                                                             const std::string& documentPath,
+                                                             const std::string& programPath,
+                                                             const std::string& printer);
 
 // Hands the document to the printer (the default when empty), gives Acrobat 5000 ms, asks its
 // window to close and then ends every Acrobat process. A refused document raises
-// PrintSystemError before any wait.
-void ImprimirAcrobat(PrintSystem& printSystem, Sleeper& sleeper, WindowCloser& windows,
-                     ProcessTable& processes, const std::string& documentPath,
-                     const std::string& printer);
+// PrintSystemError before any wait. Gives the job the print system took.
+SubmittedJob ImprimirAcrobat(PrintSystem& printSystem, Sleeper& sleeper, WindowCloser& windows,
+                             ProcessTable& processes, const std::string& documentPath,
+                             const std::string& printer);
 
 // Ends every process whose image name is imageName: its last component (after the last '/', '\'
 // or ':') or the whole of it equals imageName, with only the letters a-z taken case-insensitively.

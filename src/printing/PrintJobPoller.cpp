@@ -66,16 +66,27 @@ std::optional<std::string> GuidWithoutKey(DatabaseQuery& jobs) {
 PrintJobPoller::PrintJobPoller(const TParametros& parametros, PollTimer& timer,
                                const ConnectivityProbe& probe, RemotePrintStore& store,
                                PrintServices services, Notices& alerta, Notices& alertaErro,
-                               const StopRequest& stop, std::unique_ptr<SpreadSource> spread)
+                               const StopRequest& stop, std::unique_ptr<SpreadSource> spread,
+                               PrintJobFollower::Limits followLimits)
     : m_parametros(parametros), m_timer(timer), m_probe(probe), m_store(store),
       m_services(services), m_alerta(alerta), m_alertaErro(alertaErro), m_stop(stop),
       m_ledger(services.clock), m_sessions(store.DBConexaoServidorMobile.settings().session,
-                                           services.clock, std::move(spread)) {}
+                                           services.clock, std::move(spread)) {
+    if (services.jobWatch != nullptr) {
+        m_followUp =
+            std::make_unique<JobFollowUp>(*services.jobWatch, services.clock, followLimits);
+    }
+}
 
 void PrintJobPoller::TimerEnviaMsgTimer() {
     m_timer.SetEnabled(false);
     if (m_stop.Requested()) {
         return; // the agent is ending: no cycle begins
+    }
+    if (m_followUp) {
+        m_followUp->Tick([this](const std::string& caption, const std::string& message) {
+            CaughtErrorPath(m_timer, m_alertaErro).Report(caption, message);
+        });
     }
     if (!m_probe.TemInternet()) {
         m_alertaErro.Show(texts::kNoInternetCaption, texts::kNoInternetText);
@@ -189,7 +200,9 @@ void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs, const std::string& job
     // An empty document (NULL or no bytes) has nothing to print, and the print system refuses
     // it: its empty file is written and the job marked, but no program is started.
     if (size > 0) {
-        handOver(backend, currentDirectory, spoolPath, printer);
+        const std::optional<SubmittedJob> submitted =
+            handOver(backend, currentDirectory, spoolPath, printer);
+        follow(guid, submitted, printer, spoolPath);
     }
     // From here on the document is printing: whatever happens to the mark, this run never
     // hands it over again.
@@ -203,16 +216,38 @@ void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs, const std::string& job
     }
 }
 
-void PrintJobPoller::handOver(PrintBackend backend, const std::string& currentDirectory,
-                              const std::string& spoolPath, const std::string& printer) {
+std::optional<SubmittedJob> PrintJobPoller::handOver(PrintBackend backend,
+                                                     const std::string& currentDirectory,
+                                                     const std::string& spoolPath,
+                                                     const std::string& printer) {
     if (backend == PrintBackend::Sumatra) {
-        PrintWithSumatraOrItsCounterpart(
+        return PrintWithSumatraOrItsCounterpart(
             m_services.launcher, m_services.sumatraCounterpart ? &m_services.printSystem : nullptr,
             spoolPath, currentDirectory + kPathSeparator + "SumatraPDF.exe", printer);
-    } else {
-        ImprimirAcrobat(m_services.printSystem, m_services.sleeper, m_services.windows,
-                        m_services.processes, spoolPath, printer);
     }
+    return ImprimirAcrobat(m_services.printSystem, m_services.sleeper, m_services.windows,
+                           m_services.processes, spoolPath, printer);
+}
+
+void PrintJobPoller::follow(const std::string& guid, const std::optional<SubmittedJob>& submitted,
+                            const std::string& printer, const std::string& spoolPath) {
+    if (!m_followUp) {
+        return;
+    }
+    WatchedJob watched;
+    watched.documentName = Utf8FromPath(PathFromUtf8(spoolPath).filename());
+    if (submitted) {
+        watched.printer = submitted->printer;
+        watched.id = submitted->id;
+    } else {
+        // A program prints it: on the job's printer, or on the default the cycle left alone.
+        try {
+            watched.printer = printer.empty() ? m_services.printSystem.DefaultPrinter() : printer;
+        } catch (const PrintSystemError&) {
+            return; // nothing to look in; the printout itself is not in question
+        }
+    }
+    m_followUp->HandedOver(guid, watched);
 }
 
 void PrintJobPoller::markPrinted(DatabaseQuery& jobs, const std::string& job) {

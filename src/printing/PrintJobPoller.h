@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PrintSystem.h"
+#include "printing/JobFollowUp.h"
 #include "printing/PrintJobChoices.h"
 #include "printing/PrintJobLedger.h"
 #include "printing/SessionKeeper.h"
@@ -13,7 +15,7 @@ class ConnectivityProbe;
 class DatabaseQuery;
 class Notices;
 class PollTimer;
-class PrintSystem;
+class PrintJobWatch;
 class ProcessTable;
 class ProgramLauncher;
 class Sleeper;
@@ -33,6 +35,8 @@ struct PrintServices {
     // Whether a working folder without SumatraPDF.exe prints through the print system instead
     // (the Linux counterpart of that program), or fails as the program missing (Windows).
     bool sumatraCounterpart;
+    // Where the jobs handed over are looked for afterwards; none: they are not followed.
+    PrintJobWatch* jobWatch = nullptr;
 };
 
 // The poll cycle run on each tick of the poll timer: while the probe reaches the internet, every
@@ -49,18 +53,24 @@ struct PrintServices {
 // settings say (SessionKeeper). A kept session found dead at a cycle's start ends that cycle
 // without a notice, as a restart between two cycles goes unseen when each has its own session;
 // the cycles during the pause that follows do not touch the database.
+// Each job handed to the print system is followed on the ticks (JobFollowUp), whether the
+// database answers or not; one that does not come out of its printer gets a log line and an
+// error notice. Its mark stays as it was made.
 class PrintJobPoller {
 public:
     // spread draws the kept session's lives and the pauses after its loss.
     PrintJobPoller(const TParametros& parametros, PollTimer& timer, const ConnectivityProbe& probe,
                    RemotePrintStore& store, PrintServices services, Notices& alerta,
                    Notices& alertaErro, const StopRequest& stop,
-                   std::unique_ptr<SpreadSource> spread = RandomSpread());
+                   std::unique_ptr<SpreadSource> spread = RandomSpread(),
+                   PrintJobFollower::Limits followLimits = {});
 
     // One cycle; nothing it raises leaves it.
     void TimerEnviaMsgTimer();
 
     const PrintJobLedger& Ledger() const { return m_ledger; }
+    // The jobs followed after their hand-over; none without a job watch.
+    const JobFollowUp* FollowUp() const { return m_followUp.get(); }
 
 private:
     void printPendingJobs();
@@ -68,8 +78,13 @@ private:
     void printCurrentJob(DatabaseQuery& jobs, const std::string& job);
     // Gives the spool file to the program the settings pick, for the job's printer (empty: the
     // default printer).
-    void handOver(PrintBackend backend, const std::string& currentDirectory,
-                  const std::string& spoolPath, const std::string& printer);
+    // The job the print system took, when it was handed to it rather than to a program.
+    std::optional<SubmittedJob> handOver(PrintBackend backend, const std::string& currentDirectory,
+                                         const std::string& spoolPath, const std::string& printer);
+    // Follows a job handed over: by its number when the print system gave one, otherwise by its
+    // document's name in its printer's queue.
+    void follow(const std::string& guid, const std::optional<SubmittedJob>& submitted,
+                const std::string& printer, const std::string& spoolPath);
     void markPrinted(DatabaseQuery& jobs, const std::string& job);
     // Whether a job is pending, asked on the kept session when one is open; nothing when that
     // session was found dead.
@@ -85,4 +100,5 @@ private:
     const StopRequest& m_stop;
     PrintJobLedger m_ledger;
     SessionKeeper m_sessions;
+    std::unique_ptr<JobFollowUp> m_followUp;
 };

@@ -70,16 +70,18 @@ TEST(PrintWithSumatraOrItsCounterpartTest, TheCounterpartStandsInOnlyForAMissing
         std::string program;
         std::string printer;
         std::string step;
+        // The job the print system took, as "PRINTER #ID"; empty when a program was started.
+        std::string submitted;
     };
     const Case cases[] = {
         {"counterpart, no program", true, missing, "Balcao",
-         "print unscaled " + document + " on Balcao"},
+         "print unscaled " + document + " on Balcao", "Balcao #1"},
         {"counterpart, no program, no printer named", true, missing, "",
-         "print unscaled " + document + " on the default PDF"},
+         "print unscaled " + document + " on the default PDF", "PDF #1"},
         {"counterpart, program there", true, present, "Balcao",
-         "start " + present + " " + SumatraParameterLine(document, "Balcao")},
+         "start " + present + " " + SumatraParameterLine(document, "Balcao"), ""},
         {"no counterpart, no program", false, missing, "Balcao",
-         "start " + missing + " " + SumatraParameterLine(document, "Balcao")},
+         "start " + missing + " " + SumatraParameterLine(document, "Balcao"), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,10 +89,11 @@ TEST(PrintWithSumatraOrItsCounterpartTest, TheCounterpartStandsInOnlyForAMissing
         RecordingLauncher launcher(journal);
         FakePrintSystem printSystem(journal);
 
-        PrintWithSumatraOrItsCounterpart(launcher, c.counterpart ? &printSystem : nullptr, document,
-                                         c.program, c.printer);
+        const auto job = PrintWithSumatraOrItsCounterpart(
+            launcher, c.counterpart ? &printSystem : nullptr, document, c.program, c.printer);
 
         EXPECT_THAT(journal, ElementsAre(c.step));
+        EXPECT_EQ(job ? job->printer + " #" + std::to_string(job->id) : "", c.submitted);
     }
 }
 

@@ -57,24 +57,30 @@ public:
         defaultPrinter = name;
     }
     // "print DOCUMENT on PRINTER" for a printer named, "... on the default PRINTER" otherwise.
-    void PrintFile(const std::string& documentPath, const std::string& printer) override {
-        print("print ", documentPath, printer);
+    // Each job gets the next number, from 1.
+    SubmittedJob PrintFile(const std::string& documentPath, const std::string& printer) override {
+        return print("print ", documentPath, printer);
     }
-    void PrintFileUnscaled(const std::string& documentPath, const std::string& printer) override {
-        print("print unscaled ", documentPath, printer);
+    SubmittedJob PrintFileUnscaled(const std::string& documentPath,
+                                   const std::string& printer) override {
+        return print("print unscaled ", documentPath, printer);
     }
 
     std::vector<std::string> printers{"PDF", "Balcao"};
     std::string defaultPrinter = "PDF";
     std::optional<std::string> refusal;
+    int lastJob = 0;
 
 private:
-    void print(const char* action, const std::string& documentPath, const std::string& printer) {
+    SubmittedJob print(const char* action, const std::string& documentPath,
+                       const std::string& printer) {
         if (refusal) {
             throw PrintSystemError(*refusal);
         }
+        const std::string used = printer.empty() ? defaultPrinter : printer;
         m_journal.push_back(action + documentPath + " on " +
-                            (printer.empty() ? "the default " + defaultPrinter : printer));
+                            (printer.empty() ? "the default " + used : used));
+        return {used, ++lastJob};
     }
 
     Journal& m_journal;

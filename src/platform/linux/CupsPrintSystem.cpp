@@ -92,17 +92,18 @@ void CupsPrintSystem::SetDefaultPrinter(const std::string& name) {
     }
 }
 
-void CupsPrintSystem::PrintFile(const std::string& documentPath, const std::string& printer) {
-    Print(documentPath, printer, false);
-}
-
-void CupsPrintSystem::PrintFileUnscaled(const std::string& documentPath,
+SubmittedJob CupsPrintSystem::PrintFile(const std::string& documentPath,
                                         const std::string& printer) {
-    Print(documentPath, printer, true);
+    return Print(documentPath, printer, false);
 }
 
-void CupsPrintSystem::Print(const std::string& documentPath, const std::string& printer,
-                            bool unscaled) {
+SubmittedJob CupsPrintSystem::PrintFileUnscaled(const std::string& documentPath,
+                                                const std::string& printer) {
+    return Print(documentPath, printer, true);
+}
+
+SubmittedJob CupsPrintSystem::Print(const std::string& documentPath, const std::string& printer,
+                                    bool unscaled) {
     const Dests dests = LoadDests();
     const cups_dest_t* dest = nullptr;
     if (printer.empty()) {
@@ -136,4 +137,5 @@ void CupsPrintSystem::Print(const std::string& documentPath, const std::string& 
         throw PrintSystemError("A impressora " + std::string(dest->name) + " recusou o documento " +
                                documentPath + ": " + LastCupsError());
     }
+    return {dest->name, jobId};
 }

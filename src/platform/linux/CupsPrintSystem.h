@@ -11,10 +11,11 @@ public:
     std::vector<std::string> PrinterNames() const override;
     std::string DefaultPrinter() const override;
     void SetDefaultPrinter(const std::string& name) override;
-    void PrintFile(const std::string& documentPath, const std::string& printer) override;
+    SubmittedJob PrintFile(const std::string& documentPath, const std::string& printer) override;
     // The job carries print-scaling=none.
-    void PrintFileUnscaled(const std::string& documentPath, const std::string& printer) override;
+    SubmittedJob PrintFileUnscaled(const std::string& documentPath,
+                                   const std::string& printer) override;
 
 private:
-    void Print(const std::string& documentPath, const std::string& printer, bool unscaled);
+    SubmittedJob Print(const std::string& documentPath, const std::string& printer, bool unscaled);
 };

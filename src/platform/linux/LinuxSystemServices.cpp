@@ -1,4 +1,5 @@
 #include "platform/SystemServices.h"
+#include "platform/linux/CupsPrintJobWatch.h"
 #include "platform/linux/CupsPrintSystem.h"
 #include "platform/linux/LibuuidGuidGenerator.h"
 #include "platform/linux/PosixProgramLauncher.h"
@@ -14,6 +15,7 @@ struct SystemServices::Parts {
     ThreadSleeper waits;
     SteadyClock time;
     LibuuidGuidGenerator guids;
+    CupsPrintJobWatch jobs;
 };
 
 SystemServices::SystemServices() : m_parts(std::make_unique<Parts>()) {}
@@ -39,6 +41,10 @@ const Clock& SystemServices::Time() const {
 }
 GuidGenerator& SystemServices::Guids() {
     return m_parts->guids;
+}
+// The agent submits each job to CUPS itself, so it has the job's number.
+PrintJobWatch* SystemServices::JobWatch() {
+    return &m_parts->jobs;
 }
 
 // No SumatraPDF.exe runs here: a working folder without one prints through CUPS, unscaled.

@@ -53,7 +53,8 @@ void WinPrintSystem::SetDefaultPrinter(const std::string& name) {
     }
 }
 
-void WinPrintSystem::PrintFile(const std::string& documentPath, const std::string& printer) {
+SubmittedJob WinPrintSystem::PrintFile(const std::string& documentPath,
+                                       const std::string& printer) {
     const std::wstring document = WideFromUtf8(documentPath);
     // The return value is above 32 on success; below, an error code.
     INT_PTR result = SE_ERR_NOASSOC;
@@ -73,9 +74,10 @@ void WinPrintSystem::PrintFile(const std::string& documentPath, const std::strin
         throw PrintSystemError("Não foi possível imprimir " + documentPath + ": " +
                                WindowsErrorText(static_cast<unsigned long>(result)));
     }
+    return {printer.empty() ? DefaultPrinter() : printer, 0};
 }
 
-void WinPrintSystem::PrintFileUnscaled(const std::string& documentPath,
-                                       const std::string& printer) {
-    PrintFile(documentPath, printer);
+SubmittedJob WinPrintSystem::PrintFileUnscaled(const std::string& documentPath,
+                                               const std::string& printer) {
+    return PrintFile(documentPath, printer);
 }

@@ -11,7 +11,9 @@ public:
     std::vector<std::string> PrinterNames() const override;
     std::string DefaultPrinter() const override;
     void SetDefaultPrinter(const std::string& name) override;
-    void PrintFile(const std::string& documentPath, const std::string& printer) override;
+    // The program registered for the document submits it: the job has no number here.
+    SubmittedJob PrintFile(const std::string& documentPath, const std::string& printer) override;
     // Windows' print actions have no scaling choice: as PrintFile.
-    void PrintFileUnscaled(const std::string& documentPath, const std::string& printer) override;
+    SubmittedJob PrintFileUnscaled(const std::string& documentPath,
+                                   const std::string& printer) override;
 };

@@ -40,6 +40,10 @@ const Clock& SystemServices::Time() const {
 GuidGenerator& SystemServices::Guids() {
     return m_parts->guids;
 }
+// Not yet: the spooler's queue is not looked at after a hand-over.
+PrintJobWatch* SystemServices::JobWatch() {
+    return nullptr;
+}
 
 // SumatraPDF.exe is started from the working folder as on any Windows workstation; without it the
 // job fails as the program missing.

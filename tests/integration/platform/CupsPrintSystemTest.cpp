@@ -1,5 +1,6 @@
 #include "platform/linux/CupsPrintSystem.h"
 
+#include "platform/linux/CupsPrintJobWatch.h"
 #include "support/CupsJobs.h"
 #include "support/FileContent.h"
 #include "support/PollUntil.h"
@@ -108,11 +109,13 @@ protected:
         GTEST_SKIP() << reason;
     }
 
-    // Adds a passthrough printer of this test; its printouts land in OutputOf(name).
-    std::string AddPrinter(const std::string& suffix) {
+    // Adds a passthrough printer of this test; its printouts land in OutputOf(name), or go to
+    // the device given (one of dev/cups.sh's test back-ends: "falha:/", "parada:/", ...).
+    std::string AddPrinter(const std::string& suffix, const std::string& device = "") {
         const std::string name = "Teste_" + std::to_string(::getpid()) + "_" + suffix;
         const bool added =
-            RunTool({"lpadmin", "-p", name, "-E", "-v", "file://" + OutputOf(name).string(), "-P",
+            RunTool({"lpadmin", "-p", name, "-E", "-v",
+                     device.empty() ? "file://" + OutputOf(name).string() : device + name, "-P",
                      AGENT_PASSTHROUGH_PPD});
         if (added) {
             m_printers.push_back(name);
@@ -358,6 +361,69 @@ TEST_F(CupsPrintSystemTest, UnreachableServerRaisesEverywhere) {
                                  [&] { system.PrintFile("/tmp/x.pdf", "Impressora_A"); });
     }).join();
     ::setenv("CUPS_SERVER", server.c_str(), 1);
+}
+
+bool HasReason(const WatchedJobLook& look, const std::string& reason) {
+    return std::count(look.reasons.begin(), look.reasons.end(), reason) == 1;
+}
+
+// Each job the agent submits is found again by its number and followed to its end on printers
+// of dev/cups.sh's test back-ends: one that prints, one whose back-end fails the job (aborted,
+// in its own words), one out of paper that stops its queue (the job waits behind it), one that
+// cancels the job at the printer; the waiting job cancelled at the queue (CUPS says by whom in
+// neither case). A printer removed takes its jobs with it, and a number the server never gave is
+// as unknown.
+TEST_F(CupsPrintSystemTest, AWatchFollowsEachSubmittedJobToItsEnd) {
+    if (!m_ready) {
+        return;
+    }
+    const std::string good = AddPrinter("Boa");
+    const std::string failing = AddPrinter("Falha", "falha:/");
+    const std::string noPaper = AddPrinter("SemPapel", "parada:/");
+    const std::string cancelling = AddPrinter("Cancela", "cancela:/");
+    const fs::path document = WriteDocument(SmallPdf());
+    std::vector<WatchedJob> jobs;
+    for (const std::string& printer : {good, failing, noPaper, cancelling}) {
+        const SubmittedJob submitted = m_system.PrintFileUnscaled(document.string(), printer);
+        EXPECT_EQ(submitted.printer, printer);
+        EXPECT_GT(submitted.id, 0);
+        jobs.push_back({submitted.printer, submitted.id, document.filename().string()});
+    }
+    CupsPrintJobWatch watch;
+    EXPECT_FALSE(watch.CanFollow({good, 0, "x.pdf"}));
+    EXPECT_TRUE(watch.CanFollow(jobs[0]));
+
+    std::vector<WatchedJobLook> looks;
+    const auto settled = [&] {
+        looks = watch.Look(jobs);
+        return looks.size() == 4 && looks[0].state == WatchedJobState::Completed &&
+               looks[1].state == WatchedJobState::Aborted &&
+               HasReason(looks[2], "media-empty-error") &&
+               looks[3].state == WatchedJobState::Cancelled;
+    };
+    ASSERT_TRUE(PollUntil(settled))
+        << "states " << static_cast<int>(looks.at(0).state) << " "
+        << static_cast<int>(looks.at(1).state) << " " << static_cast<int>(looks.at(2).state) << " "
+        << static_cast<int>(looks.at(3).state);
+    EXPECT_EQ(looks[1].message, "falha de teste na impressora");
+    EXPECT_EQ(looks[2].state, WatchedJobState::Waiting);
+    EXPECT_TRUE(HasReason(looks[2], "printer-stopped"));
+    EXPECT_EQ(looks[2].message, "sem papel (teste)");
+    EXPECT_EQ(looks[3].message, "cancelado no painel (teste)");
+
+    // Cancelled at the queue by someone; the failing printer removed.
+    ASSERT_TRUE(RunTool({"cancel", noPaper + "-" + std::to_string(jobs[2].id)}));
+    ASSERT_TRUE(RunTool({"lpadmin", "-x", failing}));
+    ASSERT_TRUE(PollUntil([&] {
+        looks = watch.Look(jobs);
+        return looks[2].state == WatchedJobState::Cancelled;
+    }));
+    EXPECT_EQ(looks[1].state, WatchedJobState::Unknown);
+    EXPECT_EQ(looks[0].state, WatchedJobState::Completed);
+
+    const auto never = watch.Look({{good, 2000000000, "x.pdf"}});
+    ASSERT_EQ(never.size(), 1u);
+    EXPECT_EQ(never[0].state, WatchedJobState::Unknown);
 }
 
 } // namespace

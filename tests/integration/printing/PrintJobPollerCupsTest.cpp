@@ -4,11 +4,13 @@
 #include "common/MessageTexts.h"
 #include "common/StopRequest.h"
 #include "common/TParametros.h"
+#include "platform/linux/CupsPrintJobWatch.h"
 #include "platform/linux/CupsPrintSystem.h"
 #include "platform/linux/PosixProgramLauncher.h"
 #include "platform/linux/ProcProcessTable.h"
 #include "platform/linux/X11WindowCloser.h"
 #include "printing/ConnectivityProbe.h"
+#include "printing/JobTroubleText.h"
 #include "printing/PrintJobPoller.h"
 #include "support/CupsJobs.h"
 #include "support/DevCups.h"
@@ -362,6 +364,89 @@ TEST_F(PrintJobPollerCupsTest, ThreeJobsComeOutOfTheirPrintersByteForByteInOneCy
         })) << "the document did not come out of "
             << printers[i];
     }
+}
+
+// Each job the agent submits to CUPS is followed after its mark: on printers of dev/cups.sh's
+// test back-ends, one that prints, one whose back-end fails the job, one out of paper that stops
+// its queue, one that cancels the job at the printer. Each job is marked printed as before; then
+// each that did not come out gets exactly one error notice and one log line (the error log keeps
+// the latest) with its printer, GUID and reason (the one out of paper once it has waited
+// stuckFor), and the one that printed gets none. The following ticks add nothing and leave
+// nothing followed.
+TEST_F(PrintJobPollerCupsTest, JobsThatDoNotComeOutAreToldOnceEach) {
+    parametros.Sumatra = "S";
+    parametros.Adobe = "N";
+    struct Printers : std::vector<std::string> {
+        ~Printers() {
+            for (const auto& name : *this) {
+                std::system(("lpadmin -x " + name + " 2>/dev/null").c_str());
+            }
+        }
+    } printers;
+    const std::string tag = std::to_string(::getpid());
+    for (const char* device : {"falha", "parada", "cancela"}) {
+        const std::string name = std::string("Seguida_") + device + "_" + tag;
+        const std::string command = "lpadmin -p " + name + " -E -v " + device + ":/" + name +
+                                    " -P " + AGENT_PASSTHROUGH_PPD + " 2>/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        printers.push_back(name);
+    }
+    CupsPrintJobWatch watch;
+    PrintJobFollower::Limits limits;
+    limits.stuckFor = std::chrono::seconds(3);
+    // SumatraPDF.exe is not in the working folder: the Linux counterpart prints through CUPS.
+    PrintJobPoller following(
+        parametros, timer, probe, store,
+        PrintServices{printSystem, launcher, windows, processes, sleeper, clock, true, &watch},
+        alerta, alertaErro, stop, RandomSpread(), limits);
+    insertJob("boa", PdfDocument("boa"), "Impressora_A");
+    insertJob("falha", PdfDocument("falha"), printers[0]);
+    insertJob("parada", PdfDocument("parada"), printers[1]);
+    insertJob("cancela", PdfDocument("cancela"), printers[2]);
+
+    following.TimerEnviaMsgTimer();
+    EXPECT_EQ(alerta.shown.size(), 4U);
+    EXPECT_THAT(alertaErro.shown, IsEmpty());
+    for (const char* name : {"boa", "falha", "parada", "cancela"}) {
+        EXPECT_EQ(jobState(guid(name)), kDone) << name;
+    }
+    ASSERT_NE(following.FollowUp(), nullptr);
+    EXPECT_EQ(following.FollowUp()->Follower().Count(), 4U);
+
+    // A tick a second, on the agent's clock, until nothing is followed any more.
+    const bool settled = PollUntil(
+        [&] {
+            clock.Advance(std::chrono::seconds(1));
+            following.TimerEnviaMsgTimer();
+            return following.FollowUp()->Follower().Count() == 0;
+        },
+        std::chrono::seconds(90));
+    ASSERT_TRUE(settled) << following.FollowUp()->Follower().Count() << " still followed";
+    std::vector<std::string> texts;
+    for (const Notice& notice : alertaErro.shown) {
+        EXPECT_EQ(notice.caption, texts::kJobNotPrintedCaption);
+        texts.push_back(notice.text);
+    }
+    EXPECT_THAT(texts, testing::UnorderedElementsAre(
+                           "A impressora " + printers[0] + " não imprimiu o registro " +
+                               guid("falha") + ": falha de teste na impressora",
+                           "O registro " + guid("parada") + " está parado na impressora " +
+                               printers[1] + " há mais de 3 segundos: sem papel",
+                           "A impressora " + printers[2] + " não imprimiu o registro " +
+                               guid("cancela") + ": cancelado (cancelado no painel (teste))"));
+    // The error log holds the latest failure, as for every other.
+    ASSERT_FALSE(alertaErro.shown.empty());
+    EXPECT_EQ(ReadFileBytes(work / "LOG" / "AppErro.txt"),
+              "Erro -> " + ToLocaleCharset(alertaErro.shown.back().text) + "\r\n");
+    EXPECT_EQ(following.FollowUp()->Follower().PrintersNeedingAttention(),
+              (std::set<std::string>(printers.begin(), printers.end())));
+
+    for (int tick = 0; tick < 5; ++tick) {
+        clock.Advance(std::chrono::seconds(1));
+        following.TimerEnviaMsgTimer();
+    }
+    EXPECT_EQ(alertaErro.shown.size(), 3U);
+    EXPECT_EQ(alerta.shown.size(), 4U);
 }
 
 } // namespace

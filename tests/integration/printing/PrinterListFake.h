@@ -26,10 +26,10 @@ public:
     void SetDefaultPrinter(const std::string&) override {
         throw std::logic_error("the registry never changes the default printer");
     }
-    void PrintFile(const std::string&, const std::string&) override {
+    SubmittedJob PrintFile(const std::string&, const std::string&) override {
         throw std::logic_error("the registry never prints");
     }
-    void PrintFileUnscaled(const std::string&, const std::string&) override {
+    SubmittedJob PrintFileUnscaled(const std::string&, const std::string&) override {
         throw std::logic_error("the registry never prints");
     }
 

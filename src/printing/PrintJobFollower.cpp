@@ -1,0 +1,131 @@
+#include "printing/PrintJobFollower.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// State keywords that keep a waiting or printing job from coming out, whatever their severity
+// suffix; any other keyword counts only as an error ("-error").
+constexpr std::string_view kBlocking[] = {"printer-stopped", "offline-report",       "offline",
+                                          "paused",          "connecting-to-device", "shutdown"};
+
+bool Blocks(const std::string& reason) {
+    if (EndsWith(reason, "-error")) {
+        return true;
+    }
+    return std::find(std::begin(kBlocking), std::end(kBlocking), reason) != std::end(kBlocking);
+}
+
+} // namespace
+
+bool LooksTroubled(const WatchedJobLook& look) {
+    switch (look.state) {
+    case WatchedJobState::Held:
+    case WatchedJobState::Stopped:
+        return true;
+    case WatchedJobState::Waiting:
+    case WatchedJobState::Printing:
+        return std::any_of(look.reasons.begin(), look.reasons.end(), Blocks);
+    default:
+        return false;
+    }
+}
+
+PrintJobFollower::PrintJobFollower() : PrintJobFollower(Limits{}) {}
+
+PrintJobFollower::PrintJobFollower(Limits limits) : m_limits(limits) {}
+
+void PrintJobFollower::Follow(const std::string& guid, const WatchedJob& job, TimePoint now) {
+    if (m_limits.capacity == 0) {
+        return;
+    }
+    while (m_jobs.size() >= m_limits.capacity) {
+        m_jobs.pop_front();
+    }
+    Followed followed;
+    followed.ticket = ++m_lastTicket;
+    followed.guid = guid;
+    followed.job = job;
+    followed.since = now;
+    m_jobs.push_back(std::move(followed));
+}
+
+std::vector<PrintJobFollower::Ask> PrintJobFollower::Outstanding() const {
+    std::vector<Ask> asks;
+    asks.reserve(m_jobs.size());
+    for (const Followed& followed : m_jobs) {
+        asks.push_back({followed.ticket, followed.job});
+    }
+    return asks;
+}
+
+std::vector<JobTrouble> PrintJobFollower::Take(const std::vector<Ask>& asked,
+                                               const std::vector<WatchedJobLook>& looks,
+                                               TimePoint now) {
+    std::vector<JobTrouble> troubles;
+    const std::size_t count = std::min(asked.size(), looks.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto found = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Followed& f) {
+            return f.ticket == asked[i].ticket;
+        });
+        if (found == m_jobs.end()) {
+            continue;
+        }
+        switch (Weigh(*found, looks[i], now)) {
+        case Verdict::Follow:
+            break;
+        case Verdict::Report:
+            troubles.push_back({found->guid, found->job.printer,
+                                looks[i].state != WatchedJobState::Cancelled &&
+                                    looks[i].state != WatchedJobState::Aborted,
+                                looks[i]});
+            m_attention.insert(found->job.printer);
+            m_jobs.erase(found);
+            break;
+        case Verdict::Forget:
+            m_jobs.erase(found);
+            break;
+        }
+    }
+    Expire(now);
+    return troubles;
+}
+
+PrintJobFollower::Verdict PrintJobFollower::Weigh(Followed& followed, const WatchedJobLook& look,
+                                                  TimePoint now) {
+    switch (look.state) {
+    case WatchedJobState::Completed:
+        m_attention.erase(followed.job.printer);
+        return Verdict::Forget;
+    case WatchedJobState::Cancelled:
+    case WatchedJobState::Aborted:
+        return Verdict::Report;
+    case WatchedJobState::Unknown:
+        // Seen before and gone now: the print system forgot it, whatever became of it.
+        return followed.found ? Verdict::Forget : Verdict::Follow;
+    default:
+        break;
+    }
+    followed.found = true;
+    if (!LooksTroubled(look)) {
+        followed.troubled = false;
+        return Verdict::Follow;
+    }
+    if (!followed.troubled) {
+        followed.troubled = true;
+        followed.troubledSince = now;
+    }
+    return now - followed.troubledSince >= m_limits.stuckFor ? Verdict::Report : Verdict::Follow;
+}
+
+void PrintJobFollower::Expire(TimePoint now) {
+    std::erase_if(m_jobs, [&](const Followed& followed) {
+        const auto age = now - followed.since;
+        return age >= m_limits.followFor || (!followed.found && age >= m_limits.findFor);
+    });
+}
