@@ -2,6 +2,7 @@
 #include "platform/windows/CoCreateGuidGenerator.h"
 #include "platform/windows/ShellProgramLauncher.h"
 #include "platform/windows/ToolhelpProcessTable.h"
+#include "platform/windows/WinPrintJobWatch.h"
 #include "platform/windows/WinPrintSystem.h"
 #include "platform/windows/WinSleeper.h"
 #include "platform/windows/WinWindowCloser.h"
@@ -14,6 +15,7 @@ struct SystemServices::Parts {
     WinSleeper waits;
     SteadyClock time;
     CoCreateGuidGenerator guids;
+    WinPrintJobWatch jobs;
 };
 
 SystemServices::SystemServices() : m_parts(std::make_unique<Parts>()) {}
@@ -40,9 +42,9 @@ const Clock& SystemServices::Time() const {
 GuidGenerator& SystemServices::Guids() {
     return m_parts->guids;
 }
-// Not yet: the spooler's queue is not looked at after a hand-over.
+// The PDF program submits each job: it is looked for by its document's name.
 PrintJobWatch* SystemServices::JobWatch() {
-    return nullptr;
+    return &m_parts->jobs;
 }
 
 // SumatraPDF.exe is started from the working folder as on any Windows workstation; without it the
