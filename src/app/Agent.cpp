@@ -3,6 +3,7 @@
 #include "DeploymentValues.h"
 #include "app/OnlineStartup.h"
 #include "app/StartupSequence.h"
+#include "app/TrayStatus.h"
 #include "common/ErrorLog.h"
 #include "common/ErrorReport.h"
 #include "common/MessageTexts.h"
@@ -60,8 +61,21 @@ void Agent::OnPollTimer() noexcept {
             return;
         }
         m_poller.TimerEnviaMsgTimer();
+        refreshToolTip();
     });
     m_inPollTick = false;
+}
+
+void Agent::refreshToolTip() {
+    static const std::set<std::string> kNone;
+    const JobFollowUp* followUp = m_poller.FollowUp();
+    const std::string text = TrayToolTipText(
+        LocalTimeOf(m_poller.LastPrinted()),
+        followUp != nullptr ? followUp->Follower().PrintersNeedingAttention() : kNone);
+    if (text != m_toolTip) {
+        m_side.toolTip.SetToolTip(text);
+        m_toolTip = text;
+    }
 }
 
 void Agent::RunCommandsChosenDuringTheCycle() noexcept {

@@ -7,9 +7,11 @@
 #include "common/ApplicationControl.h"
 #include "common/CnpjPrompt.h"
 #include "common/MessageBoxes.h"
+#include "common/MessageTexts.h"
 #include "common/Notices.h"
 #include "common/PollTimer.h"
 #include "common/TParametros.h"
+#include "common/TrayToolTip.h"
 #include "messaging/TFalavix.h"
 #include "platform/ComputerName.h"
 #include "platform/GuidGenerator.h"
@@ -22,7 +24,7 @@
 #include <vector>
 
 // What the main window of a user interface (Qt or Win32) gives the agent: its boxes, dialog,
-// application object, poll timer and the two notice managers.
+// application object, poll timer, the two notice managers and the tray icon's tooltip.
 struct OperatorSide {
     MessageBoxes& boxes;
     CnpjPrompt& cnpjPrompt;
@@ -30,6 +32,7 @@ struct OperatorSide {
     PollTimer& pollTimer;
     Notices& alerta;
     Notices& alertaErro;
+    TrayToolTip& toolTip;
 };
 
 // The operating system's services the agent works with: the platform's own (SystemServices), or
@@ -59,7 +62,7 @@ public:
     // start-up (printers published, polling begun).
     void Start() noexcept;
     // A tick of the poll timer: the printer registration first while start-up could not make it,
-    // then a poll cycle.
+    // then a poll cycle; then the tooltip says what the cycle changed.
     void OnPollTimer() noexcept;
     // A click on one of the tray menu's commands. The cycle's waits let the windows answer, so a
     // command may be chosen during a poll cycle: it then waits, as a cycle that is under way is
@@ -77,6 +80,7 @@ public:
 
 private:
     void runCommand(TrayCommand command) noexcept;
+    void refreshToolTip();
 
     TParametros& m_parametros;
     const ComputerName& m_computerName;
@@ -90,6 +94,8 @@ private:
     // The messaging gateway client: user and queue 0, no token; no flow of the agent uses it.
     TFalavix m_falavix11;
     bool m_inPollTick = false;
+    // What the tooltip says; the shells show the title from the start.
+    std::string m_toolTip = texts::kApplicationTitle;
     // Commands chosen during a poll cycle, in the order chosen, each once.
     std::vector<TrayCommand> m_commandsAfterCycle;
 };

@@ -20,7 +20,7 @@ TForm1::TForm1(TParametros& parametros, CnpjPrompt& cnpjPrompt, MessageBoxes& bo
     m_pollTimer = std::make_unique<QtPollTimer>(*m_timerEnviaMsg);
     m_agent = std::make_unique<Agent>(
         parametros, computerName,
-        OperatorSide{boxes, cnpjPrompt, application, *m_pollTimer, m_alerta, m_alertaErro},
+        OperatorSide{boxes, cnpjPrompt, application, *m_pollTimer, m_alerta, m_alertaErro, *this},
         ServicesOf(m_system, m_waits), std::move(endpoints),
         autostart::ProgramToStart(QCoreApplication::applicationFilePath().toStdString()));
     CreateComponents();
@@ -60,6 +60,12 @@ void TForm1::CreateComponents() {
     // as a notification area appears.
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         m_agent->ReportNoNotificationArea();
+    }
+}
+
+void TForm1::SetToolTip(const std::string& text) {
+    if (m_trayIcon1 != nullptr) {
+        m_trayIcon1->setToolTip(QString::fromUtf8(text));
     }
 }
 

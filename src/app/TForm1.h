@@ -6,6 +6,7 @@
 #include "common/CnpjPrompt.h"
 #include "common/MessageBoxes.h"
 #include "common/TParametros.h"
+#include "common/TrayToolTip.h"
 #include "messaging/TFalavix.h"
 #include "platform/ComputerName.h"
 #include "platform/SystemServices.h"
@@ -25,8 +26,8 @@ class QTimer;
 
 // The agent's main window under Qt. It is never shown: it owns the tray icon with its menu, the
 // poll timer and the notices, and forwards their events to the agent; its creation starts the
-// agent (FormCreate).
-class TForm1 : public QObject {
+// agent (FormCreate). The agent keeps the tray icon's tooltip up to date through it.
+class TForm1 : public QObject, public TrayToolTip {
     Q_OBJECT
 public:
     TForm1(TParametros& parametros, CnpjPrompt& cnpjPrompt, MessageBoxes& boxes,
@@ -37,6 +38,8 @@ public:
     // A reversible scramble of UTF-16 text; no flow of the agent uses it.
     QString fncEncript(const QString& Encript);
     QString fncDecript(const QString& Decript);
+
+    void SetToolTip(const std::string& text) override;
 
     QTimer& TimerEnviaMsg() { return *m_timerEnviaMsg; }
     QSystemTrayIcon& TrayIcon1() { return *m_trayIcon1; }

@@ -168,6 +168,7 @@ void PrintJobPoller::handleCurrentJob(DatabaseQuery& jobs) {
         }
     }
     markPrinted(jobs, job);
+    m_lastPrinted = std::chrono::system_clock::now();
     // A mark that needed a fresh session closed the query: the next jobs wait for the next cycle.
     if (jobs.Active()) {
         jobs.Next();

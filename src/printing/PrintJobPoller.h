@@ -6,6 +6,7 @@
 #include "printing/PrintJobLedger.h"
 #include "printing/SessionKeeper.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,10 @@ public:
     const PrintJobLedger& Ledger() const { return m_ledger; }
     // The jobs followed after their hand-over; none without a job watch.
     const JobFollowUp* FollowUp() const { return m_followUp.get(); }
+    // When this agent last marked a job printed.
+    std::optional<std::chrono::system_clock::time_point> LastPrinted() const {
+        return m_lastPrinted;
+    }
 
 private:
     void printPendingJobs();
@@ -101,4 +106,5 @@ private:
     PrintJobLedger m_ledger;
     SessionKeeper m_sessions;
     std::unique_ptr<JobFollowUp> m_followUp;
+    std::optional<std::chrono::system_clock::time_point> m_lastPrinted;
 };

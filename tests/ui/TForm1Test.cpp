@@ -62,6 +62,10 @@ TEST_F(TForm1Test, CreatesTrayIconWithTitleAndMenuAndADisabledTimer) {
     const auto form = Create();
 
     EXPECT_EQ(form->TrayIcon1().toolTip(), QString("Servidor de impressão remota"));
+    // What the agent says goes to the icon as it is.
+    form->SetToolTip("Servidor de impressão remota\nÚltima impressão: 13/12/2026 22:10");
+    EXPECT_EQ(form->TrayIcon1().toolTip(),
+              QString("Servidor de impressão remota\nÚltima impressão: 13/12/2026 22:10"));
     EXPECT_EQ(form->TrayIcon1().contextMenu(), &form->PopupMenu1());
     EXPECT_FALSE(form->TrayIcon1().icon().isNull());
     EXPECT_FALSE(form->TimerEnviaMsg().isActive());

@@ -51,7 +51,7 @@ protected:
         endpoints.probe = ConnectivityProbe("127.0.0.1", probePort);
         return std::make_unique<Agent>(
             parametros, computerName,
-            OperatorSide{boxes, prompt, application, timer, alerta, alertaErro},
+            OperatorSide{boxes, prompt, application, timer, alerta, alertaErro, toolTip},
             AgentServices{
                 PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false},
                 guids},
@@ -72,6 +72,7 @@ protected:
     RecordingTimer timer{journal};
     RecordingNotices alerta{journal, "alerta"};
     RecordingNotices alertaErro{journal, "alertaErro"};
+    RecordingToolTip toolTip;
     FakePrintSystem printSystem{journal};
     RecordingLauncher launcher{journal};
     RecordingWindowCloser windows{journal};
@@ -119,6 +120,7 @@ TEST_F(AgentTest, StartReadsTheSettingsThenGoesOnlineOrEnds) {
     EXPECT_THAT(journal, ElementsAre("timer off", "timer on 2000"))
         << "a tick before the registration polled, or told the operator again";
     EXPECT_THAT(boxes.shown, IsEmpty());
+    EXPECT_THAT(toolTip.given, IsEmpty()) << "nothing printed: the tooltip stays the title";
 }
 
 // Each menu command reaches its own handler; what a handler raises ends in the default error

@@ -2,6 +2,7 @@
 
 #include "common/Notices.h"
 #include "common/PollTimer.h"
+#include "common/TrayToolTip.h"
 #include "platform/Clock.h"
 #include "platform/PrintSystem.h"
 #include "platform/ProcessTable.h"
@@ -178,6 +179,13 @@ public:
 private:
     Journal& m_journal;
     std::string m_name;
+};
+
+// Every tooltip the agent gives the tray icon, in order.
+class RecordingToolTip : public TrayToolTip {
+public:
+    void SetToolTip(const std::string& text) override { given.push_back(text); }
+    std::vector<std::string> given;
 };
 
 class RecordingTimer : public PollTimer {

@@ -146,4 +146,28 @@ TEST_F(Win32MainWindowTest, TheTrayIconComesBackWhenExplorerRestarts) {
     EXPECT_TRUE(iconExists());
 }
 
+// The tooltip the agent gives is the icon's, also once Explorer restarts; the notification area
+// holds 127 characters, so a longer one is cut and ends in an ellipsis.
+TEST_F(Win32MainWindowTest, TheTooltipIsTheAgentsCutToWhatTheIconHolds) {
+    auto window = MakeWindow();
+    EXPECT_EQ(window->ToolTip(), WideFromUtf8(texts::kApplicationTitle));
+    const std::string shortText =
+        std::string(texts::kApplicationTitle) + "\nÚltima impressão: 13/12/2026 22:10";
+    window->SetToolTip(shortText);
+    EXPECT_EQ(window->ToolTip(), WideFromUtf8(shortText));
+
+    std::string longText = std::string(texts::kApplicationTitle) + "\nImpressoras com problema: ";
+    for (int i = 0; i < 20; ++i) {
+        longText += "Impressão_" + std::to_string(i) + ", ";
+    }
+    window->SetToolTip(longText);
+    const std::wstring cut = window->ToolTip();
+    ASSERT_EQ(cut.size(), 127u);
+    EXPECT_EQ(cut.back(), L'\u2026');
+    EXPECT_EQ(cut.substr(0, 126), WideFromUtf8(longText).substr(0, 126));
+
+    SendMessageW(window->Handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_EQ(window->ToolTip(), cut);
+}
+
 } // namespace

@@ -43,7 +43,8 @@ Win32MainWindow::Win32MainWindow(TParametros& parametros, CnpjPrompt& cnpjPrompt
                                  RemoteEndpoints endpoints)
     : m_application(application),
       // Explorer announces a restart with this message; the icon must then be added again.
-      m_taskbarCreated(RegisterWindowMessageW(L"TaskbarCreated")) {
+      m_taskbarCreated(RegisterWindowMessageW(L"TaskbarCreated")),
+      m_toolTip(WideFromUtf8(texts::kApplicationTitle)) {
     RegisterClassOnce(&Win32MainWindow::Procedure);
     // A top-level window that is never shown: a message-only window would not hear Explorer's
     // broadcast nor the session's end.
@@ -56,7 +57,7 @@ Win32MainWindow::Win32MainWindow(TParametros& parametros, CnpjPrompt& cnpjPrompt
     m_boxOwner.emplace(m_window.get());
     m_agent = std::make_unique<Agent>(
         parametros, computerName,
-        OperatorSide{boxes, cnpjPrompt, application, m_timer, m_alerta, m_alertaErro},
+        OperatorSide{boxes, cnpjPrompt, application, m_timer, m_alerta, m_alertaErro, *this},
         ServicesOf(m_system, m_system.Waits()), std::move(endpoints), std::move(program));
     // Without a notification area the agent runs unseen: say so where an administrator looks. It
     // keeps polling and printing, and the icon is added when Explorer announces itself.
@@ -85,10 +86,29 @@ bool Win32MainWindow::AddTrayIcon() {
     if (data.hIcon == nullptr) { // no icon of its own: Windows' application icon
         data.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
     }
-    const std::wstring tip = WideFromUtf8(texts::kApplicationTitle);
-    tip.copy(data.szTip, std::size(data.szTip) - 1);
+    m_toolTip.copy(data.szTip, std::size(data.szTip) - 1);
     m_trayIconShown = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
     return m_trayIconShown;
+}
+
+void Win32MainWindow::SetToolTip(const std::string& text) {
+    NOTIFYICONDATAW data = TrayIconData(m_window.get());
+    constexpr std::size_t kRoom = std::size(data.szTip) - 1;
+    m_toolTip = WideFromUtf8(text);
+    if (m_toolTip.size() > kRoom) {
+        m_toolTip.resize(kRoom - 1);
+        // Not half of a surrogate pair.
+        if (!m_toolTip.empty() && m_toolTip.back() >= 0xD800 && m_toolTip.back() <= 0xDBFF) {
+            m_toolTip.pop_back();
+        }
+        m_toolTip += L'\u2026';
+    }
+    if (!m_trayIconShown) {
+        return; // given when the icon is added
+    }
+    data.uFlags = NIF_TIP;
+    m_toolTip.copy(data.szTip, kRoom);
+    Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
 HMENU Win32MainWindow::MakePopupMenu() {

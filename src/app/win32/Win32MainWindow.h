@@ -6,6 +6,7 @@
 #include "common/CnpjPrompt.h"
 #include "common/MessageBoxes.h"
 #include "common/TParametros.h"
+#include "common/TrayToolTip.h"
 #include "platform/ComputerName.h"
 #include "platform/SystemServices.h"
 #include "ui/win32/Win32MessageBoxes.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <windows.h>
 
 // The agent's main window under Win32. It is never shown: it owns the tray icon with its popup
@@ -24,7 +26,8 @@
 // starts the agent (FormCreate). Log-off ends the agent through WM_ENDSESSION; one that comes
 // while a poll cycle prints (its waits answer WM_QUERYENDSESSION) is held off until the job in
 // hand is finished and marked, and the agent then ends by itself, which lets the session end.
-class Win32MainWindow {
+// The agent keeps the tray icon's tooltip up to date through it.
+class Win32MainWindow : public TrayToolTip {
 public:
     // The tray icon's messages, and the first menu item's command identifier (the others follow
     // in the menu's order).
@@ -38,7 +41,12 @@ public:
                     std::filesystem::path program, RemoteEndpoints endpoints = {});
     Win32MainWindow(const Win32MainWindow&) = delete;
     Win32MainWindow& operator=(const Win32MainWindow&) = delete;
-    ~Win32MainWindow();
+    ~Win32MainWindow() override;
+
+    // The notification area shows at most 127 characters: a longer text is cut, ending in "…".
+    void SetToolTip(const std::string& text) override;
+    // The tooltip as the tray icon is given it.
+    const std::wstring& ToolTip() const { return m_toolTip; }
 
     HWND Handle() const { return m_window.get(); }
     Win32PollTimer& TimerEnviaMsg() { return m_timer; }
@@ -67,6 +75,7 @@ private:
     std::optional<BoxOwnerScope> m_boxOwner;
     UINT m_taskbarCreated;
     bool m_trayIconShown = false;
+    std::wstring m_toolTip;
     Win32NoticeColumn m_noticeColumn;
     Win32NoticeManager m_alerta{Win32NoticeStyle::Success(), m_noticeColumn};
     Win32NoticeManager m_alertaErro{Win32NoticeStyle::Failure(), m_noticeColumn};

@@ -410,6 +410,7 @@ TEST_F(PrintJobPollerCupsTest, JobsThatDoNotComeOutAreToldOnceEach) {
     for (const char* name : {"boa", "falha", "parada", "cancela"}) {
         EXPECT_EQ(jobState(guid(name)), kDone) << name;
     }
+    EXPECT_TRUE(following.LastPrinted().has_value());
     ASSERT_NE(following.FollowUp(), nullptr);
     EXPECT_EQ(following.FollowUp()->Follower().Count(), 4U);
 
