@@ -69,29 +69,34 @@ std::vector<JobTrouble> PrintJobFollower::Take(const std::vector<Ask>& asked,
                                                TimePoint now) {
     std::vector<JobTrouble> troubles;
     const std::size_t count = std::min(asked.size(), looks.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto found = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Followed& f) {
-            return f.ticket == asked[i].ticket;
-        });
-        if (found == m_jobs.end()) {
+    // Both in ticket order (the asks were taken from the jobs, oldest first): one walk.
+    std::deque<Followed> kept;
+    std::size_t i = 0;
+    for (Followed& followed : m_jobs) {
+        while (i < count && asked[i].ticket < followed.ticket) {
+            ++i; // forgotten meanwhile
+        }
+        if (i == count || asked[i].ticket != followed.ticket) {
+            kept.push_back(std::move(followed)); // followed after the look began
             continue;
         }
-        switch (Weigh(*found, looks[i], now)) {
+        const WatchedJobLook& look = looks[i];
+        switch (Weigh(followed, look, now)) {
         case Verdict::Follow:
+            kept.push_back(std::move(followed));
             break;
         case Verdict::Report:
-            troubles.push_back({found->guid, found->job.printer,
-                                looks[i].state != WatchedJobState::Cancelled &&
-                                    looks[i].state != WatchedJobState::Aborted,
-                                looks[i]});
-            m_attention.insert(found->job.printer);
-            m_jobs.erase(found);
+            m_attention.insert(followed.job.printer);
+            troubles.push_back({followed.guid, followed.job.printer,
+                                look.state != WatchedJobState::Cancelled &&
+                                    look.state != WatchedJobState::Aborted,
+                                look});
             break;
         case Verdict::Forget:
-            m_jobs.erase(found);
             break;
         }
     }
+    m_jobs = std::move(kept);
     Expire(now);
     return troubles;
 }
