@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors and runs every test, then builds again
-# under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more, then builds
-# the Debian package and runs it unpacked (dev/package-check.sh), then builds the Windows preset
+# Installs what is missing, checks that every C++ file is laid out as .clang-format says, builds
+# with warnings as errors and runs every test, then builds again under AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test once more, then builds the Debian package and
+# runs it unpacked (dev/package-check.sh), then builds the Windows preset
 # (mingw-w64) and runs its tests under Wine, and last builds the Windows release preset's agent and
 # installer, signed with a throwaway certificate (dev/code-signing.sh), checks what they ship and
 # their signatures (dev/windows-release-check.sh, dev/windows-signature-check.sh), and installs
@@ -17,6 +18,25 @@ presets=(ci asan)
 dev/install-packages.sh --windows --cluster
 
 declare -A built outcome
+
+# The layout of every C++ file the project tracks, as .clang-format has it: only reported here,
+# `cmake --build --preset dev --target format` applies it.
+echo "== checking the format"
+mapfile -t sources < <(git ls-files '*.cpp' '*.h' 2>/dev/null || true)
+if ((${#sources[@]} == 0)); then
+    format_outcome="check FAILED: no git checkout to list the sources"
+else
+    status=0
+    report=$(clang-format --dry-run -Werror "${sources[@]}" 2>&1) || status=$?
+    unformatted=$(grep -o '^[^:]*:[0-9]*:[0-9]*: error' <<<"$report" | cut -d: -f1 | sort -u || true)
+    if ((status == 0)); then
+        format_outcome="check passed (${#sources[@]} files)"
+    elif [[ -n "$unformatted" ]]; then
+        format_outcome="check FAILED: not as .clang-format lays them out:"$'\n'"$unformatted"
+    else
+        format_outcome="check FAILED: clang-format: ${report%%$'\n'*}"
+    fi
+fi
 for preset in "${presets[@]}"; do
     echo "== building the $preset preset"
     if cmake --preset "$preset" && cmake --build --preset "$preset"; then
@@ -134,6 +154,7 @@ else
 fi
 
 echo "== summary"
+echo "format: $format_outcome"
 for preset in "${presets[@]}"; do
     echo "$preset: ${outcome[$preset]}"
 done
@@ -141,4 +162,5 @@ echo "package: $package_outcome"
 echo "windows: $windows_outcome"
 echo "windows-release: $release_outcome"
 echo "installer: $installer_outcome"
+[[ "$format_outcome" != *FAILED* ]] || failed=1
 exit "$failed"

@@ -87,10 +87,10 @@ std::vector<JobTrouble> PrintJobFollower::Take(const std::vector<Ask>& asked,
             break;
         case Verdict::Report:
             m_attention.insert(followed.job.printer);
-            troubles.push_back({followed.guid, followed.job.printer,
-                                look.state != WatchedJobState::Cancelled &&
-                                    look.state != WatchedJobState::Aborted,
-                                look});
+            troubles.push_back(
+                {followed.guid, followed.job.printer,
+                 look.state != WatchedJobState::Cancelled && look.state != WatchedJobState::Aborted,
+                 look});
             break;
         case Verdict::Forget:
             break;
