@@ -67,11 +67,11 @@ void Agent::OnPollTimer() noexcept {
 }
 
 void Agent::refreshToolTip() {
-    static const std::set<std::string> kNone;
     const JobFollowUp* followUp = m_poller.FollowUp();
-    const std::string text = TrayToolTipText(
-        LocalTimeOf(m_poller.LastPrinted()),
-        followUp != nullptr ? followUp->Follower().PrintersNeedingAttention() : kNone);
+    const std::string text =
+        TrayToolTipText(LocalTimeOf(m_poller.LastPrinted()),
+                        followUp != nullptr ? followUp->Follower().PrintersNeedingAttention()
+                                            : std::set<std::string>{});
     if (text != m_toolTip) {
         m_side.toolTip.SetToolTip(text);
         m_toolTip = text;

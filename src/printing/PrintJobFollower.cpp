@@ -86,7 +86,8 @@ std::vector<JobTrouble> PrintJobFollower::Take(const std::vector<Ask>& asked,
             kept.push_back(std::move(followed));
             break;
         case Verdict::Report:
-            m_attention.insert(followed.job.printer);
+            m_attention[followed.job.printer] =
+                std::max(m_attention[followed.job.printer], followed.ticket);
             troubles.push_back(
                 {followed.guid, followed.job.printer,
                  look.state != WatchedJobState::Cancelled && look.state != WatchedJobState::Aborted,
@@ -105,14 +106,19 @@ PrintJobFollower::Verdict PrintJobFollower::Weigh(Followed& followed, const Watc
                                                   TimePoint now) {
     switch (look.state) {
     case WatchedJobState::Completed:
-        m_attention.erase(followed.job.printer);
+        EndedWell(followed);
         return Verdict::Forget;
     case WatchedJobState::Cancelled:
     case WatchedJobState::Aborted:
         return Verdict::Report;
     case WatchedJobState::Unknown:
-        // Seen before and gone now: the print system forgot it, whatever became of it.
-        return followed.found ? Verdict::Forget : Verdict::Follow;
+        // Seen before and gone now: the print system let it go (the Windows spooler, once it
+        // printed), and nothing said it failed.
+        if (followed.found) {
+            EndedWell(followed);
+            return Verdict::Forget;
+        }
+        return Verdict::Follow;
     default:
         break;
     }
@@ -128,9 +134,28 @@ PrintJobFollower::Verdict PrintJobFollower::Weigh(Followed& followed, const Watc
     return now - followed.troubledSince >= m_limits.stuckFor ? Verdict::Report : Verdict::Follow;
 }
 
+void PrintJobFollower::EndedWell(const Followed& followed) {
+    const auto printer = m_attention.find(followed.job.printer);
+    if (printer != m_attention.end() && followed.ticket > printer->second) {
+        m_attention.erase(printer);
+    }
+}
+
+std::set<std::string> PrintJobFollower::PrintersNeedingAttention() const {
+    std::set<std::string> printers;
+    for (const auto& [printer, ticket] : m_attention) {
+        printers.insert(printer);
+    }
+    return printers;
+}
+
 void PrintJobFollower::Expire(TimePoint now) {
     std::erase_if(m_jobs, [&](const Followed& followed) {
         const auto age = now - followed.since;
-        return age >= m_limits.followFor || (!followed.found && age >= m_limits.findFor);
+        if (!followed.found && age >= m_limits.findFor) {
+            EndedWell(followed); // never queued long enough to be seen: printed at once
+            return true;
+        }
+        return age >= m_limits.followFor;
     });
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,8 +66,10 @@ public:
     std::size_t Count() const { return m_jobs.size(); }
     const Limits& limits() const { return m_limits; }
 
-    // Printers whose job was reported, until a later job of theirs comes out.
-    const std::set<std::string>& PrintersNeedingAttention() const { return m_attention; }
+    // Printers whose job was reported, until a job of theirs handed over later ends without a
+    // report: it came out, or its queue let it go (the Windows spooler drops a printed job, so
+    // one gone, or never found, counts as come out).
+    std::set<std::string> PrintersNeedingAttention() const;
 
 private:
     struct Followed {
@@ -82,11 +85,14 @@ private:
     // What to do with a job after a look: keep following it, forget it, or report it.
     enum class Verdict { Follow, Forget, Report };
     Verdict Weigh(Followed& followed, const WatchedJobLook& look, TimePoint now);
+    // A job that ended without a report: its printer needs no attention for an earlier one.
+    void EndedWell(const Followed& followed);
 
     Limits m_limits;
     std::deque<Followed> m_jobs; // oldest first
     std::uint64_t m_lastTicket = 0;
-    std::set<std::string> m_attention;
+    // Each printer needing attention, with the ticket of the last job reported on it.
+    std::map<std::string, std::uint64_t> m_attention;
 };
 
 // Whether a look shows the job held, or waiting behind an error of its own or its printer's.

@@ -202,19 +202,44 @@ TEST(PrintJobFollowerTest, MatchesLooksToTheirJobsByTicket) {
     EXPECT_EQ(left[0].job.id, 3);
 }
 
-// A printer needs attention from its job's report until a later job of its own comes out.
-TEST(PrintJobFollowerTest, APrinterNeedsAttentionUntilItPrintsAgain) {
+// A printer needs attention from its job's report until a job of its own handed over later ends
+// without a report: it completes, it is seen and then let go (the Windows spooler drops a printed
+// job), or it is never found (printed before the first look). An earlier job of the printer that
+// completes afterwards clears nothing.
+TEST(PrintJobFollowerTest, APrinterNeedsAttentionUntilALaterJobEndsWell) {
     FakeClock clock;
     PrintJobFollower follower;
-    follower.Follow("{A}", Job("Balcao", 1), clock.Now());
-    follower.Follow("{B}", Job("Caixa", 2), clock.Now());
-    follower.Take(follower.Outstanding(), {Seen(State::Aborted), Seen(State::Cancelled)},
-                  clock.Now());
+    const auto take = [&](const std::vector<WatchedJobLook>& looks) {
+        follower.Take(follower.Outstanding(), looks, clock.Now());
+    };
+    follower.Follow("{ANTES}", Job("Balcao", 1), clock.Now());
+    follower.Follow("{A}", Job("Balcao", 2), clock.Now());
+    follower.Follow("{B}", Job("Caixa", 3), clock.Now());
+    take({Seen(State::Printing), Seen(State::Aborted), Seen(State::Cancelled)});
     EXPECT_EQ(follower.PrintersNeedingAttention(), (std::set<std::string>{"Balcao", "Caixa"}));
 
-    follower.Follow("{C}", Job("Caixa", 3), clock.Now());
-    follower.Take(follower.Outstanding(), {Seen(State::Completed)}, clock.Now());
+    take({Seen(State::Completed)}); // {ANTES}, handed over before {A}
+    EXPECT_EQ(follower.PrintersNeedingAttention(), (std::set<std::string>{"Balcao", "Caixa"}));
+
+    follower.Follow("{C}", Job("Caixa", 4), clock.Now());
+    take({Seen(State::Completed)});
     EXPECT_EQ(follower.PrintersNeedingAttention(), (std::set<std::string>{"Balcao"}));
+
+    follower.Follow("{D}", Job("Balcao", 5), clock.Now());
+    take({Seen(State::Printing)});
+    take({Seen(State::Unknown)});
+    EXPECT_TRUE(follower.PrintersNeedingAttention().empty()) << "seen, then let go";
+
+    follower.Follow("{E}", Job("Balcao", 6), clock.Now());
+    take({Seen(State::Stopped)});
+    clock.Advance(minutes(1));
+    take({Seen(State::Stopped)});
+    ASSERT_EQ(follower.PrintersNeedingAttention(), (std::set<std::string>{"Balcao"}));
+    follower.Follow("{F}", Job("Balcao", 7), clock.Now());
+    clock.Advance(minutes(2));
+    follower.Expire(clock.Now());
+    EXPECT_TRUE(follower.PrintersNeedingAttention().empty()) << "never found: printed at once";
+    EXPECT_EQ(follower.Count(), 0u);
 }
 
 } // namespace
