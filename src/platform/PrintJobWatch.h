@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,3 +47,26 @@ public:
     // cannot be asked at all.
     virtual std::vector<WatchedJobLook> Look(const std::vector<WatchedJob>& jobs) = 0;
 };
+
+// One look for each job, each printer's queue read once: readQueue(printer) gives a printer's
+// queue, lookIn(queue, job) the job's look in it; a job that cannot be followed is Unknown.
+template <typename ReadQueue, typename LookIn>
+std::vector<WatchedJobLook> LookQueueByQueue(const PrintJobWatch& watch,
+                                             const std::vector<WatchedJob>& jobs,
+                                             ReadQueue readQueue, LookIn lookIn) {
+    std::map<std::string, decltype(readQueue(std::string()))> queues;
+    std::vector<WatchedJobLook> looks;
+    looks.reserve(jobs.size());
+    for (const WatchedJob& job : jobs) {
+        if (!watch.CanFollow(job)) {
+            looks.emplace_back();
+            continue;
+        }
+        auto queue = queues.find(job.printer);
+        if (queue == queues.end()) {
+            queue = queues.emplace(job.printer, readQueue(job.printer)).first;
+        }
+        looks.push_back(lookIn(queue->second, job));
+    }
+    return looks;
+}

@@ -140,20 +140,9 @@ bool CupsPrintJobWatch::CanFollow(const WatchedJob& job) const {
 }
 
 std::vector<WatchedJobLook> CupsPrintJobWatch::Look(const std::vector<WatchedJob>& jobs) {
-    std::map<std::string, std::map<int, WatchedJobLook>> active;
-    std::vector<WatchedJobLook> looks;
-    looks.reserve(jobs.size());
-    for (const WatchedJob& job : jobs) {
-        if (!CanFollow(job)) {
-            looks.emplace_back();
-            continue;
-        }
-        auto printer = active.find(job.printer);
-        if (printer == active.end()) {
-            printer = active.emplace(job.printer, ActiveJobs(job.printer)).first;
-        }
-        const auto found = printer->second.find(job.id);
-        looks.push_back(found != printer->second.end() ? found->second : OneJob(job.id));
-    }
-    return looks;
+    return LookQueueByQueue(*this, jobs, ActiveJobs,
+                            [](const std::map<int, WatchedJobLook>& active, const WatchedJob& job) {
+                                const auto found = active.find(job.id);
+                                return found != active.end() ? found->second : OneJob(job.id);
+                            });
 }

@@ -156,21 +156,10 @@ bool WinPrintJobWatch::CanFollow(const WatchedJob& job) const {
 }
 
 std::vector<WatchedJobLook> WinPrintJobWatch::Look(const std::vector<WatchedJob>& jobs) {
-    std::map<std::string, Queue> queues;
-    std::vector<WatchedJobLook> looks;
-    looks.reserve(jobs.size());
-    for (const WatchedJob& job : jobs) {
-        if (!CanFollow(job)) {
-            looks.emplace_back();
-            continue;
-        }
-        auto queue = queues.find(job.printer);
-        if (queue == queues.end()) {
-            queue = queues.emplace(job.printer, ReadQueue(job.printer)).first;
-        }
+    return LookQueueByQueue(*this, jobs, ReadQueue, [](const Queue& queue, const WatchedJob& job) {
         const JOB_INFO_2W* newest = nullptr;
-        for (DWORD i = 0; i < queue->second.count; ++i) {
-            const JOB_INFO_2W& queued = queue->second.Jobs()[i];
+        for (DWORD i = 0; i < queue.count; ++i) {
+            const JOB_INFO_2W& queued = queue.Jobs()[i];
             if (queued.pDocument != nullptr &&
                 QueuedDocumentIs(queued.pDocument, job.documentName) &&
                 (newest == nullptr || queued.JobId > newest->JobId)) {
@@ -178,12 +167,10 @@ std::vector<WatchedJobLook> WinPrintJobWatch::Look(const std::vector<WatchedJob>
             }
         }
         if (newest == nullptr) {
-            looks.emplace_back();
-            continue;
+            return WatchedJobLook{};
         }
-        looks.push_back(SpoolerLook(newest->Status, queue->second.status,
-                                    newest->pStatus != nullptr ? Utf8FromWide(newest->pStatus)
-                                                               : std::string()));
-    }
-    return looks;
+        return SpoolerLook(newest->Status, queue.status,
+                           newest->pStatus != nullptr ? Utf8FromWide(newest->pStatus)
+                                                      : std::string());
+    });
 }
