@@ -15,8 +15,9 @@ AGENT_PACKAGING_PACKAGES=(dpkg-dev file)
 # (makensis) builds the Windows installer; osslsigncode signs the programs and the installer.
 AGENT_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 nsis osslsigncode)
 # Real readers of the agent's autostart entry, for its tests: the freedesktop.org checker and
-# GLib's launcher (gio); Python, which runs the tests' hostile stand-in for the database server.
-AGENT_TEST_TOOL_PACKAGES=(desktop-file-utils libglib2.0-bin python3)
+# GLib's launcher (gio); Python, which runs the tests' hostile stand-in for the database server;
+# clang-tidy, which dev/test.sh runs on the toolkit-free core.
+AGENT_TEST_TOOL_PACKAGES=(desktop-file-utils libglib2.0-bin python3 clang-tidy)
 # A real X display for the window tests that need one (the agent's dialogs driven by keystrokes),
 # with a notification area and a window manager.
 AGENT_DISPLAY_PACKAGES=(xvfb xauth xdotool x11-utils trayer openbox)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that every C++ file is laid out as .clang-format says, builds
-# with warnings as errors and runs every test, then builds again under AddressSanitizer and
+# with warnings as errors, checks the toolkit-free core with clang-tidy (.clang-tidy) and runs
+# every test, then builds again under AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test once more, then builds the Debian package and
 # runs it unpacked (dev/package-check.sh), then builds the Windows preset
 # (mingw-w64) and runs its tests under Wine, and last builds the Windows release preset's agent and
@@ -18,6 +19,8 @@ presets=(ci asan)
 dev/install-packages.sh --windows --cluster
 
 declare -A built outcome
+logs="$root/dev/run/test-logs"
+mkdir -p "$logs"
 
 # The layout of every C++ file the project tracks, as .clang-format has it: only reported here,
 # `cmake --build --preset dev --target format` applies it.
@@ -46,6 +49,27 @@ for preset in "${presets[@]}"; do
     fi
 done
 
+# The toolkit-free core (src/common, src/printing, src/messaging and the agent's start-up logic
+# in src/app) through clang-tidy with the checks of .clang-tidy, as the ci build compiles it: a
+# warning fails the step.
+echo "== checking the core with clang-tidy"
+if [[ -n "${built[ci]:-}" ]]; then
+    mapfile -t core < <(git ls-files 'src/common/*.cpp' 'src/printing/*.cpp' 'src/messaging/*.cpp' \
+        src/app/{Agent,AutostartEntry,OneAgentPerComputer,OnlineStartup,StartupSequence}.cpp \
+        src/app/{TrayCommands,TrayStatus}.cpp)
+    status=0
+    printf '%s\0' "${core[@]}" | xargs -0 -P 2 -n 4 clang-tidy -p build/ci --quiet \
+        >"$logs/clang-tidy.log" 2>&1 || status=$?
+    findings=$(grep -E '(warning|error): ' "$logs/clang-tidy.log" | sort -u || true)
+    if ((status == 0)) && [[ -z "$findings" ]]; then
+        tidy_outcome="check passed (${#core[@]} files)"
+    else
+        tidy_outcome="check FAILED (status $status):"$'\n'"${findings:-see $logs/clang-tidy.log}"
+    fi
+else
+    tidy_outcome="not run: the ci build FAILED"
+fi
+
 # The tests run against the local MariaDB, CUPS and probe listener. Each is started here and
 # stopped again at the end unless it was already running; their absence then fails the tests
 # instead of skipping them.
@@ -66,8 +90,6 @@ fi
 
 source dev/failure-output.sh
 
-logs="$root/dev/run/test-logs"
-mkdir -p "$logs"
 failed=0
 for preset in "${presets[@]}"; do
     [[ -n "${built[$preset]:-}" ]] || { failed=1; continue; }
@@ -155,6 +177,7 @@ fi
 
 echo "== summary"
 echo "format: $format_outcome"
+echo "clang-tidy: $tidy_outcome"
 for preset in "${presets[@]}"; do
     echo "$preset: ${outcome[$preset]}"
 done
@@ -162,5 +185,5 @@ echo "package: $package_outcome"
 echo "windows: $windows_outcome"
 echo "windows-release: $release_outcome"
 echo "installer: $installer_outcome"
-[[ "$format_outcome" != *FAILED* ]] || failed=1
+[[ "$format_outcome" != *FAILED* && "$tidy_outcome" == *passed* ]] || failed=1
 exit "$failed"

@@ -1,5 +1,6 @@
 #include "common/Sha1.h"
 
+#include <cstddef>
 #include <string>
 
 namespace {
@@ -10,7 +11,7 @@ constexpr std::uint32_t RotateLeft(std::uint32_t value, int bits) {
 
 void CompressBlock(std::array<std::uint32_t, 5>& state, const unsigned char* block) {
     std::array<std::uint32_t, 80> words{};
-    for (int i = 0; i < 16; ++i) {
+    for (std::size_t i = 0; i < 16; ++i) {
         words[i] = std::uint32_t{block[4 * i]} << 24 | std::uint32_t{block[4 * i + 1]} << 16 |
                    std::uint32_t{block[4 * i + 2]} << 8 | std::uint32_t{block[4 * i + 3]};
     }

@@ -31,7 +31,7 @@ using MimePtr = std::unique_ptr<curl_mime, MimeDeleter>;
 using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
 
 // The largest part of a reply body kept for an error report.
-constexpr std::size_t kMaxKeptBody = 64 * 1024;
+constexpr std::size_t kMaxKeptBody = std::size_t{64} * 1024;
 // The largest part of a reply body quoted in an error's text.
 constexpr std::size_t kMaxQuotedBody = 1024;
 

@@ -148,7 +148,7 @@ void DatabaseQuery::TypedBinds::set(std::size_t index, const ParamValue& value) 
             }
             bind.buffer_type = MYSQL_TYPE_LONGLONG;
             bind.buffer = &integers[index];
-            bind.is_unsigned = value.isUnsigned;
+            bind.is_unsigned = value.isUnsigned ? 1 : 0;
             return;
         }
         break;

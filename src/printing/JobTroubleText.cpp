@@ -85,7 +85,7 @@ std::string Duration(std::chrono::milliseconds span) {
 } // namespace
 
 std::string JobTroubleReason(const WatchedJobLook& look) {
-    const std::string words = OneLine(look.message);
+    std::string words = OneLine(look.message);
     // Who cancelled it, where the print system says; its words otherwise (CUPS names neither a
     // cancel at the queue nor one by the printer's back-end).
     if (look.state == WatchedJobState::Cancelled) {
