@@ -144,7 +144,14 @@ start() {
     if ! command -v cupsd >/dev/null || ! command -v lpadmin >/dev/null; then
         "$here/install-packages.sh" cups cups-client
     fi
-    if ! answers; then
+    # A server started before it had programs of its own (an older checkout's) has no test
+    # back-ends: it is started again with them.
+    if answers && [[ ! -d "$base/serverbin/backend" ]]; then
+        stop
+    fi
+    if answers; then
+        install -m 0755 "$here/cups/backends/"* "$base/serverbin/backend/"
+    else
         place_folder
         write_configuration
         # setsid: the server outlives whoever started it (a test, or this shell). `cupsd -l`
