@@ -13,6 +13,7 @@
 // and the resident memory that a thousand followed jobs add.
 
 #include "DeploymentValues.h"
+#include "ManualTimer.h"
 #include "common/Notices.h"
 #include "common/PollTimer.h"
 #include "common/StopRequest.h"
@@ -42,15 +43,6 @@
 namespace {
 
 using Steady = std::chrono::steady_clock;
-
-struct ManualTimer : PollTimer {
-    void SetEnabled(bool enabled) override { m_enabled = enabled; }
-    bool Enabled() const override { return m_enabled; }
-    void SetInterval(int milliseconds) override { m_interval = milliseconds; }
-    int Interval() const override { return m_interval; }
-    bool m_enabled = true;
-    int m_interval = 1000;
-};
 
 struct CountingNotices : Notices {
     void Show(const std::string& caption, const std::string& text) override {

@@ -13,6 +13,7 @@
 // AGENT_DB_HOST and AGENT_DB_PORT, when set, point it at another server than the build's, e.g.
 // one that no test restarts meanwhile.
 
+#include "ManualTimer.h"
 #include "common/Notices.h"
 #include "common/PollTimer.h"
 #include "common/StopRequest.h"
@@ -62,16 +63,6 @@ constexpr std::size_t kMegabyte = 1024 * 1024;
 class DatabaseUnreachable : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// The poll timer as the agent's would behave; the driver below fires it.
-struct ManualTimer : PollTimer {
-    void SetEnabled(bool enabled) override { m_enabled = enabled; }
-    bool Enabled() const override { return m_enabled; }
-    void SetInterval(int milliseconds) override { m_interval = milliseconds; }
-    int Interval() const override { return m_interval; }
-    bool m_enabled = true;
-    int m_interval = 1000;
 };
 
 // Counts notices and keeps the time and text of the last one.

@@ -142,10 +142,4 @@ echo "$log_text"
 kill -TERM "$agent_pid"
 until_true "$patience" exited || fail "SIGTERM did not end the agent"
 agent_pid=""
-if ((failures > 0)); then
-    echo "--- agent output"
-    cat "$work_root/agent.log"
-    echo "$failures failure(s)"
-    exit 1
-fi
-echo "agent on a cluster: all checks passed"
+verdict "agent on a cluster" "$work_root/agent.log"

@@ -58,6 +58,14 @@ health_code() {
 }
 writer() { sql "$proxy" 'SELECT @@wsrep_node_name' 2>/dev/null; }
 writer_is() { [[ "$(writer)" == "$1" ]]; }
+# expect_writer NODE [SINCE]: HAProxy sends the agent to NODE within 30 s (timed from SINCE).
+expect_writer() {
+    if wait_for 300 writer_is "$1"; then
+        pass "HAProxy sends the agent to $1${2:+ in $(since "$2") s}"
+    else
+        fail "HAProxy sends the agent to $1 within 30 s (it answers: $(writer || echo nothing))"
+    fi
+}
 # has_row NODE GUID: the node holds the row, read after everything the cluster committed before
 # (wsrep_sync_wait).
 has_row() {
@@ -74,7 +82,8 @@ write_row() {
 }
 new_guid() { echo "{$(tr '[:lower:]' '[:upper:]' </proc/sys/kernel/random/uuid)}"; }
 node_pids() { cat "$base"/node*/mariadbd.pid 2>/dev/null | tr '\n' ' '; }
-proxy_refuses() { ! timeout 2 bash -c ": </dev/tcp/127.0.0.1/$proxy" 2>/dev/null; }
+# refuses PORT: nothing listens there.
+refuses() { ! timeout 2 bash -c ": </dev/tcp/127.0.0.1/$1" 2>/dev/null; }
 indent() { sed "s/^/   /"; }
 quietly() { "$@" >/dev/null; }
 status_fails() { ! "$galera" status >/dev/null 2>&1; }
@@ -125,14 +134,13 @@ check "the row is still there" has_row node2 "$first"
 echo "== a second port for HAProxy"
 # A free port above the cluster's: HAProxy takes it with start --also-on, and gives it back with
 # a start without.
-second=45710
-check "start --also-on $second: status 0" quietly "$galera" start --also-on "$second"
+extra_port=45710
+check "start --also-on $extra_port: status 0" quietly "$galera" start --also-on "$extra_port"
 check "no node was started again" test "$(node_pids)" == "$pids"
-check "the agent reads the row through port $second" \
-    test "$(sql "$second" "SELECT COUNT(*) FROM impressoes_remotas WHERE GUID = '$first'")" == 1
+check "the agent reads the row through port $extra_port" \
+    test "$(sql "$extra_port" "SELECT COUNT(*) FROM impressoes_remotas WHERE GUID = '$first'")" == 1
 check "start without it: status 0" quietly "$galera" start
-check "port $second refuses connections again" \
-    eval "! timeout 2 bash -c ': </dev/tcp/127.0.0.1/$second' 2>/dev/null"
+check "port $extra_port refuses connections again" refuses "$extra_port"
 check "port $proxy still serves the agent" writer_is node1
 for bad in "--also-on" "--also-on 0" "--also-on 65536" "--also-on x" "--other 1"; do
     # shellcheck disable=SC2086 # the words are the arguments
@@ -143,11 +151,7 @@ done
 echo "== the writer killed"
 check "kill node1: status 0" "$galera" kill node1
 killed=$(now)
-if wait_for 300 writer_is node2; then
-    pass "HAProxy sends the agent to node2 in $(since "$killed") s"
-else
-    fail "HAProxy sends the agent to node2 within 30 s (it answers: $(writer || echo nothing))"
-fi
+expect_writer node2 "$killed"
 second=$(new_guid)
 if wait_for 600 write_row "$second"; then
     pass "a write through HAProxy succeeds $(since "$killed") s after the kill"
@@ -160,11 +164,7 @@ echo "== a backup that is not Synced"
 check "node2 desynced" root_sql node2 'SET GLOBAL wsrep_desync = ON'
 check "its health port answers 503" test "$(health_code node2)" == 503
 desynced=$(now)
-if wait_for 300 writer_is node3; then
-    pass "HAProxy sends the agent to node3 in $(since "$desynced") s"
-else
-    fail "HAProxy sends the agent to node3 within 30 s (it answers: $(writer || echo nothing))"
-fi
+expect_writer node3 "$desynced"
 third=$(new_guid)
 check "a write through HAProxy succeeds there" write_row "$third"
 check "node2 in sync again" root_sql node2 'SET GLOBAL wsrep_desync = OFF'
@@ -187,11 +187,7 @@ check "node1 caught up by incremental state transfer" \
 check "node1 has the row written while it was down" has_row node1 "$second"
 check "node1 has the row written before" has_row node1 "$first"
 check "node1 has the row written on node3" has_row node1 "$third"
-if wait_for 300 writer_is node1; then
-    pass "HAProxy sends the agent to node1 again"
-else
-    fail "HAProxy sends the agent to node1 again within 30 s (it answers: $(writer || echo nothing))"
-fi
+expect_writer node1
 check "status: status 0 with all three Synced" "$galera" status
 
 if [[ -z "$keep" ]]; then
@@ -203,7 +199,7 @@ if [[ -z "$keep" ]]; then
     echo "   stopped in $(since "$stopped") s"
     check "no node runs" test -z "$(for f in "$base"/node*/mariadbd.pid; do
         [[ -f "$f" ]] && kill -0 "$(cat "$f")" 2>/dev/null && echo "$f"; done)"
-    check "HAProxy's port refuses connections" proxy_refuses
+    check "HAProxy's port refuses connections" refuses "$proxy"
     check "status: not 0 once stopped" status_fails
 fi
 

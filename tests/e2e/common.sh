@@ -25,6 +25,23 @@ require_services() {
     eval "$("$root/dev/cups.sh" env)"
 }
 
+# verdict NAME [LOG...]: ends the script. When a check failed: each log (by default every
+# $work_root/*.log) and the count, and status 1; otherwise "NAME: all checks passed".
+verdict() {
+    local name=$1 log
+    shift
+    if ((failures > 0)); then
+        (($# > 0)) || set -- "$work_root"/*.log
+        for log in "$@"; do
+            echo "--- $log"
+            cat "$log"
+        done
+        echo "$failures failure(s)"
+        exit 1
+    fi
+    echo "$name: all checks passed"
+}
+
 # fail MESSAGE: a failed check; the script goes on and counts the failures for its verdict.
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

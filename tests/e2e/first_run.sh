@@ -161,9 +161,4 @@ until_true "$patience" exited || fail "SIGINT did not end the agent"
 agent_pid=""
 kill "$trayer_pid" 2>/dev/null
 
-if ((failures > 0)); then
-    for log in "$work_root"/*.log; do echo "--- $log"; cat "$log"; done
-    echo "$failures failure(s)"
-    exit 1
-fi
-echo "first run: all checks passed"
+verdict "first run"

@@ -107,10 +107,4 @@ kill -TERM "$agent_pid"
 until_true "$patience" exited || fail "SIGTERM did not end the agent"
 agent_pid=""
 
-if ((failures > 0)); then
-    echo "--- agent output"
-    cat "$work_root/agent.log"
-    echo "$failures failure(s)"
-    exit 1
-fi
-echo "full disk: all checks passed"
+verdict "full disk" "$work_root/agent.log"

@@ -201,9 +201,4 @@ agent_pid=""
 [[ -z "$(printers_of_agent)" ]] || fail "Fechar API left the printer rows: $(printers_of_agent)"
 (($(pending) == 0)) || fail "Fechar API cut the cycle short: $(pending) job(s) left"
 
-if ((failures > 0)); then
-    for log in "$work_root"/*.log; do echo "--- $log"; cat "$log"; done
-    echo "$failures failure(s)"
-    exit 1
-fi
-echo "print job: all checks passed"
+verdict "print job"

@@ -118,9 +118,4 @@ agent_pid=""
 printed=$(cups_jobs_after "$cups_before")
 [[ $printed == 5 ]] || fail "CUPS received $printed jobs for the five: a job was printed twice or not at all"
 
-if ((failures > 0)); then
-    for log in "$work_root"/*.log; do echo "--- $log"; cat "$log"; done
-    echo "$failures failure(s)"
-    exit 1
-fi
-echo "recovery: all checks passed"
+verdict "recovery"
