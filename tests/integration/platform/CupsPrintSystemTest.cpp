@@ -359,6 +359,9 @@ TEST_F(CupsPrintSystemTest, UnreachableServerRaisesEverywhere) {
         namesTheServerOutOfReach("PrintFile", [&] { system.PrintFile("/tmp/x.pdf", ""); });
         namesTheServerOutOfReach("PrintFile on a printer",
                                  [&] { system.PrintFile("/tmp/x.pdf", "Impressora_A"); });
+        // A look that cannot ask raises rather than call the jobs unknown, which would have
+        // them forgotten.
+        EXPECT_THROW(CupsPrintJobWatch().Look({{"Impressora_A", 5, "x.pdf"}}), PrintSystemError);
     }).join();
     ::setenv("CUPS_SERVER", server.c_str(), 1);
 }
