@@ -66,4 +66,9 @@ trap 'rm -f "$output"' EXIT
 status=0
 wine "$@" >"$output" 2>&1 || status=$?
 cat "$output"
+# A program that ends in failure without a word (killed, or Wine failing before it ran) would
+# leave a test's log empty: say at least how it ended.
+if ((status != 0)) && [[ ! -s "$output" ]]; then
+    echo "dev/wine.sh: $1 ended with status $status and printed nothing" >&2
+fi
 exit "$status"

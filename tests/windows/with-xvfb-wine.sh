@@ -47,3 +47,8 @@ WINEPREFIX=$private bash "$root/tests/support/with-xvfb.sh" bash -c '
     "$0" "$@" || status=$?
     wineserver -k >/dev/null 2>&1
     exit "$status"' "$root/dev/wine.sh" "$@"
+status=$?
+if ((status != 0 && status != 77)); then
+    echo "with-xvfb-wine.sh: $1 ended with status $status after ${SECONDS}s" >&2
+fi
+exit "$status"
