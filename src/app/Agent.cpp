@@ -101,19 +101,19 @@ void Agent::OnMenuCommand(TrayCommand command) noexcept {
 void Agent::runCommand(TrayCommand command) noexcept {
     RunReportingErrors(m_side.boxes, [this, command] {
         switch (command) {
-        case TrayCommand::C1:
+        case TrayCommand::CreateStartupShortcut:
             m_commands.C1Click();
             break;
-        case TrayCommand::A1:
+        case TrayCommand::ChangeCnpj:
             m_commands.A1Click();
             break;
-        case TrayCommand::l1:
+        case TrayCommand::ClearPrintQueue:
             m_commands.l1Click();
             break;
-        case TrayCommand::L2:
+        case TrayCommand::ResetPrinterList:
             m_commands.L2Click();
             break;
-        case TrayCommand::S1:
+        case TrayCommand::CloseAgent:
             m_commands.S1Click();
             break;
         }

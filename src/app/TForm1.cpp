@@ -47,7 +47,7 @@ void TForm1::CreateComponents() {
         QAction* item = m_popupMenu1->addAction(QString::fromUtf8(entry.caption));
         item->setObjectName(entry.name);
         connect(item, &QAction::triggered, this,
-                [this, command = entry.command] { m_agent->OnMenuCommand(command); });
+                [this, command = *entry.command] { m_agent->OnMenuCommand(command); });
     }
 
     m_trayIcon1 = new QSystemTrayIcon(AppIcon(), this);

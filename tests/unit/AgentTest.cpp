@@ -133,10 +133,10 @@ TEST_F(AgentTest, EachMenuCommandReachesItsHandler) {
         const char* box;                       // the one box's start, or nullptr for none
     };
     const Case cases[] = {
-        {TrayCommand::A1, 1, {}, nullptr},
-        {TrayCommand::l1, 0, {texts::kClearQueueFailedCaption}, nullptr},
-        {TrayCommand::L2, 0, {texts::kClearPrintersFailedCaption}, nullptr},
-        {TrayCommand::S1, 0, {}, "error: "},
+        {TrayCommand::ChangeCnpj, 1, {}, nullptr},
+        {TrayCommand::ClearPrintQueue, 0, {texts::kClearQueueFailedCaption}, nullptr},
+        {TrayCommand::ResetPrinterList, 0, {texts::kClearPrintersFailedCaption}, nullptr},
+        {TrayCommand::CloseAgent, 0, {}, "error: "},
     };
     auto agent = MakeAgent(probeEndpoint.port());
     agent->Start();
@@ -207,8 +207,8 @@ TEST_F(AgentTest, AMenuCommandChosenDuringAPollCycleRunsAfterIt) {
     // The cycle's error notice comes while the cycle is still under way.
     alertaErro.onShow = [&] {
         if (showingsInTheCycle < 0) {
-            agent->OnMenuCommand(TrayCommand::A1);
-            agent->OnMenuCommand(TrayCommand::A1);
+            agent->OnMenuCommand(TrayCommand::ChangeCnpj);
+            agent->OnMenuCommand(TrayCommand::ChangeCnpj);
             showingsInTheCycle = prompt.showings;
         }
     };
@@ -221,7 +221,7 @@ TEST_F(AgentTest, AMenuCommandChosenDuringAPollCycleRunsAfterIt) {
     EXPECT_EQ(prompt.showings, 1);
     agent->RunCommandsChosenDuringTheCycle();
     EXPECT_EQ(prompt.showings, 1) << "a command ran twice";
-    agent->OnMenuCommand(TrayCommand::A1);
+    agent->OnMenuCommand(TrayCommand::ChangeCnpj);
     EXPECT_EQ(prompt.showings, 2) << "a command chosen outside a cycle waited";
 }
 

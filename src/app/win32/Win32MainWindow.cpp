@@ -206,8 +206,8 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         const UINT command = LOWORD(wParam);
         if (command >= kFirstCommand && command < kFirstCommand + kTrayMenu.size()) {
             const TrayMenuEntry& entry = kTrayMenu[command - kFirstCommand];
-            if (entry.caption != nullptr) {
-                m_agent->OnMenuCommand(entry.command);
+            if (entry.command) {
+                m_agent->OnMenuCommand(*entry.command);
             }
         }
         return 0;
