@@ -34,6 +34,19 @@ public:
     bool SumatraCounterpart() const;
 
 private:
-    struct Parts;
-    std::unique_ptr<Parts> m_parts;
+    // The platform's services, which its own source file makes; the accessors above read them.
+    struct Parts {
+        std::unique_ptr<PrintSystem> printers;
+        std::unique_ptr<ProgramLauncher> launcher;
+        std::unique_ptr<WindowCloser> windows;
+        std::unique_ptr<ProcessTable> processes;
+        std::unique_ptr<Sleeper> waits;
+        std::unique_ptr<GuidGenerator> guids;
+        std::unique_ptr<PrintJobWatch> jobWatch; // none where jobs cannot be followed
+        bool sumatraCounterpart = false;
+    };
+    static Parts MakeParts();
+
+    Parts m_parts;
+    SteadyClock m_time;
 };

@@ -7,47 +7,17 @@
 #include "platform/linux/ThreadSleeper.h"
 #include "platform/linux/X11WindowCloser.h"
 
-struct SystemServices::Parts {
-    CupsPrintSystem printers;
-    PosixProgramLauncher launcher;
-    X11WindowCloser windows;
-    ProcProcessTable processes;
-    ThreadSleeper waits;
-    SteadyClock time;
-    LibuuidGuidGenerator guids;
-    CupsPrintJobWatch jobs;
-};
-
-SystemServices::SystemServices() : m_parts(std::make_unique<Parts>()) {}
-SystemServices::~SystemServices() = default;
-
-PrintSystem& SystemServices::Printers() {
-    return m_parts->printers;
-}
-ProgramLauncher& SystemServices::Launcher() {
-    return m_parts->launcher;
-}
-WindowCloser& SystemServices::Windows() {
-    return m_parts->windows;
-}
-ProcessTable& SystemServices::Processes() {
-    return m_parts->processes;
-}
-Sleeper& SystemServices::Waits() {
-    return m_parts->waits;
-}
-const Clock& SystemServices::Time() const {
-    return m_parts->time;
-}
-GuidGenerator& SystemServices::Guids() {
-    return m_parts->guids;
-}
-// The agent submits each job to CUPS itself, so it has the job's number.
-PrintJobWatch* SystemServices::JobWatch() {
-    return &m_parts->jobs;
-}
-
-// No SumatraPDF.exe runs here: a working folder without one prints through CUPS, unscaled.
-bool SystemServices::SumatraCounterpart() const {
-    return true;
+SystemServices::Parts SystemServices::MakeParts() {
+    Parts parts;
+    parts.printers = std::make_unique<CupsPrintSystem>();
+    parts.launcher = std::make_unique<PosixProgramLauncher>();
+    parts.windows = std::make_unique<X11WindowCloser>();
+    parts.processes = std::make_unique<ProcProcessTable>();
+    parts.waits = std::make_unique<ThreadSleeper>();
+    parts.guids = std::make_unique<LibuuidGuidGenerator>();
+    // The agent submits each job to CUPS itself, so it has the job's number.
+    parts.jobWatch = std::make_unique<CupsPrintJobWatch>();
+    // No SumatraPDF.exe runs here: a working folder without one prints through CUPS, unscaled.
+    parts.sumatraCounterpart = true;
+    return parts;
 }
