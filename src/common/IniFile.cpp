@@ -4,7 +4,6 @@
 #include "common/Utf8Path.h"
 #include "platform/WholeFile.h"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -29,80 +28,30 @@ enum class Encoding { Utf8, Utf16LE, Utf16BE };
 
 constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
-constexpr char32_t kReplacement = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // UTF-16 bytes (no mark) as UTF-8; a lone surrogate or an odd last byte becomes U+FFFD.
 std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
-    const auto unit = [&](std::size_t at) {
+    std::u16string units;
+    for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
         const auto first = static_cast<unsigned char>(bytes[at]);
         const auto second = static_cast<unsigned char>(bytes[at + 1]);
-        return static_cast<char32_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
-    };
-    std::string out;
-    std::size_t at = 0;
-    for (; at + 1 < bytes.size(); at += 2) {
-        const char32_t high = unit(at);
-        if (high >= 0xD800 && high <= 0xDBFF && at + 3 < bytes.size()) {
-            const char32_t low = unit(at + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00));
-                at += 2;
-                continue;
-            }
-        }
-        AppendUtf8(out, high >= 0xD800 && high <= 0xDFFF ? kReplacement : high);
+        units += static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
     }
-    if (at < bytes.size()) {
-        AppendUtf8(out, kReplacement);
+    std::string text = Utf8FromUtf16(units);
+    if (bytes.size() % 2 != 0) {
+        text += "\xEF\xBF\xBD"; // U+FFFD
     }
-    return out;
+    return text;
 }
 
 // UTF-8 text as UTF-16 bytes (no mark); a byte that starts no character becomes U+FFFD.
 std::string EncodeUtf16(std::string_view text, bool bigEndian) {
     std::string out;
-    const auto put = [&](char32_t unit) {
+    for (const char16_t unit : Utf16FromUtf8(text)) {
         const auto high = static_cast<char>(unit >> 8);
         const auto low = static_cast<char>(unit & 0xFF);
         out += bigEndian ? high : low;
         out += bigEndian ? low : high;
-    };
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text, at);
-        char32_t c = kReplacement;
-        if (length == 1) {
-            c = static_cast<unsigned char>(text[at]);
-        } else if (length > 1) {
-            c = static_cast<unsigned char>(text[at]) & (0xFF >> (length + 1));
-            for (std::size_t k = 1; k < length; ++k) {
-                c = (c << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
-            }
-        }
-        if (c >= 0x10000) {
-            put(0xD800 + ((c - 0x10000) >> 10));
-            put(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            put(c);
-        }
-        at += length == 0 ? 1 : length;
     }
     return out;
 }
@@ -252,24 +201,6 @@ std::string_view Unquote(std::string_view value) {
         return value.substr(1, value.size() - 2);
     }
     return value;
-}
-
-// The longest prefix of whole characters that fits in maxUnits UTF-16 code units. A character
-// outside the BMP takes two units and is dropped whole if only one is left.
-std::string_view CutToUtf16Units(std::string_view text, std::size_t maxUnits) {
-    std::size_t units = 0;
-    std::size_t end = 0;
-    while (end < text.size()) {
-        // A byte that starts no well-formed sequence counts as one unit of its own.
-        const std::size_t length = std::max<std::size_t>(1, Utf8SequenceLength(text, end));
-        const std::size_t needed = length == 4 ? 2 : 1;
-        if (units + needed > maxUnits) {
-            break;
-        }
-        units += needed;
-        end += length;
-    }
-    return text.substr(0, end);
 }
 
 // The file a chain of symbolic links ends at, so a write changes the target and keeps the link.

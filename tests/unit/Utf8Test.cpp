@@ -62,6 +62,85 @@ TEST(Utf8Test, WholeTextIsValidOnlyWhenEverySequenceIs) {
     EXPECT_EQ(Utf8SequenceLength("a\xc3\xa7", 1), 2U);
 }
 
+// Text the agent writes for Windows (UTF-16 files, the tray's tooltip) keeps every character, and
+// what is ill-formed on either side becomes U+FFFD, one for each byte or unit that starts nothing.
+TEST(Utf8Test, Utf16ConversionsKeepEveryCharacterAndReplaceWhatIsIllFormed) {
+    struct Pair {
+        const char* name;
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const Pair wellFormed[] = {
+        {"empty", "", u""},
+        {"ASCII with a NUL", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        {"accents", "Pastação ç €", u"Pastação ç €"},
+        {"U+FFFF, the last unit alone", "\xef\xbf\xbf", u"\xFFFF"},
+        {"U+1F5A8, a surrogate pair", "\xf0\x9f\x96\xa8", u"\xD83D\xDDA8"},
+        {"U+10FFFF, the last code point", "\xf4\x8f\xbf\xbf", u"\xDBFF\xDFFF"},
+    };
+    for (const Pair& c : wellFormed) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Utf16FromUtf8(c.utf8), c.utf16);
+        EXPECT_EQ(Utf8FromUtf16(c.utf16), c.utf8);
+    }
+
+    const std::string replacement = "\xef\xbf\xbd";
+    const Pair fromUtf8[] = {
+        {"stray continuation byte",
+         "A\x80"
+         "B",
+         u"A\xFFFD"
+         "B"},
+        {"Latin-1", "Impress\xe3o", u"Impress\xFFFDo"},
+        {"cut off: one for each byte", "fim \xe2\x82", u"fim \xFFFD\xFFFD"},
+        {"an encoded surrogate", "\xed\xa0\x80", u"\xFFFD\xFFFD\xFFFD"},
+    };
+    for (const Pair& c : fromUtf8) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Utf16FromUtf8(c.utf8), c.utf16);
+    }
+    const Pair fromUtf16[] = {
+        {"a high surrogate at the end", "A" + replacement, u"A\xD800"},
+        {"a lone low surrogate", replacement + "B",
+         u"\xDC00"
+         "B"},
+        {"a pair in the wrong order", replacement + replacement, u"\xDC00\xD800"},
+        {"a high surrogate before a letter", replacement + "A",
+         u"\xD800"
+         "A"},
+    };
+    for (const Pair& c : fromUtf16) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Utf8FromUtf16(c.utf16), c.utf8);
+    }
+}
+
+// A value cut to fit a UTF-16 buffer keeps whole characters only.
+TEST(Utf8Test, CutToUtf16UnitsKeepsWholeCharacters) {
+    struct Cut {
+        const char* name;
+        std::string text;
+        std::size_t units;
+        std::string kept;
+    };
+    const Cut cases[] = {
+        {"fits", "abc", 3, "abc"},
+        {"one too many", "abc", 2, "ab"},
+        {"none", "abc", 0, ""},
+        {"a two-byte character is one unit", "ção", 1, "ç"},
+        {"a pair is not cut in half", "a\xf0\x9f\x96\xa8", 2, "a"},
+        {"a pair that fits", "a\xf0\x9f\x96\xa8", 3, "a\xf0\x9f\x96\xa8"},
+        {"an ill-formed byte is a unit of its own",
+         "A\x80"
+         "B",
+         2, "A\x80"},
+    };
+    for (const Cut& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CutToUtf16Units(c.text, c.units), c.kept);
+    }
+}
+
 // Paths made from UTF-8 text and read back as UTF-8 keep every character, on disk as well: a
 // working folder named with accents holds the spool file under the name it was given.
 TEST(Utf8PathTest, UnicodeNamesGoToDiskAndBackUnchanged) {
