@@ -3,6 +3,7 @@
 #include "ui/WidgetLook.h"
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,16 +22,6 @@ constexpr const char* kTextColour = "#E6E6E6";
 
 } // namespace
 
-NoticeStyle NoticeStyle::Success() {
-    return {2000, true, QColor(255, 255, 255), false};
-}
-
-NoticeStyle NoticeStyle::Failure() {
-    // A failure that lasts (the database down) repeats every second while notices drain at three
-    // per four seconds: only distinct ones wait.
-    return {4000, false, QColor(255, 85, 85), true};
-}
-
 NoticeWindow::NoticeWindow(const QString& caption, const QString& text, const NoticeStyle& style)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus),
@@ -45,7 +36,9 @@ NoticeWindow::NoticeWindow(const QString& caption, const QString& text, const No
     setAttribute(Qt::WA_StyledBackground);
 
     Caption->setFont(PixelFont(QStringLiteral("Yu Gothic UI Semibold"), 17, style.captionBold));
-    Caption->setStyleSheet(QString("color: %1;").arg(style.captionColour.name()));
+    const NoticeColour& colour = style.captionColour;
+    Caption->setStyleSheet(
+        QString("color: %1;").arg(QColor(colour.red, colour.green, colour.blue).name()));
     Caption->setAlignment(Qt::AlignCenter);
     Caption->setTextFormat(Qt::PlainText);
 

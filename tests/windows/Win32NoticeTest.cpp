@@ -106,8 +106,8 @@ protected:
 };
 
 TEST_F(Win32NoticeTest, StylesCarryTheDisplayTimesAndTheLook) {
-    Win32NoticeManager success(Win32NoticeStyle::Success(), column);
-    Win32NoticeManager failure(Win32NoticeStyle::Failure(), column);
+    Win32NoticeManager success(NoticeStyle::Success(), column);
+    Win32NoticeManager failure(NoticeStyle::Failure(), column);
     EXPECT_EQ(success.DisplayTime(), 2000);
     EXPECT_EQ(failure.DisplayTime(), 4000);
     EXPECT_EQ(Win32NoticeManager::MaxCount(), 3);
@@ -175,7 +175,7 @@ TEST_F(Win32NoticeTest, LabelsShowLineBreaksAndAmpersandsAsTheyAre) {
         {"Linha 1\r\n\r\nLinha 3", L"Linha 1\r\n\r\nLinha 3", 3},
         {"Antes\rDepois", L"Antes Depois", 1},
     };
-    Win32NoticeManager manager(Win32NoticeStyle::Failure(), column);
+    Win32NoticeManager manager(NoticeStyle::Failure(), column);
     manager.Show("Um", "Linha");
     const HWND oneLine = manager.Shown().at(0);
     const int oneLineHeight = FrameOf(Part(oneLine, Win32NoticeWindow::kTextId)).bottom -
@@ -184,7 +184,7 @@ TEST_F(Win32NoticeTest, LabelsShowLineBreaksAndAmpersandsAsTheyAre) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(NoticeLabelText(c.text), c.shown);
 
-        Win32NoticeManager shown(Win32NoticeStyle::Failure(), column);
+        Win32NoticeManager shown(NoticeStyle::Failure(), column);
         shown.Show("Erro", c.text);
         const HWND label = Part(shown.Shown().at(0), Win32NoticeWindow::kTextId);
         EXPECT_EQ(TextOf(label), c.shown);
@@ -199,12 +199,12 @@ TEST_F(Win32NoticeTest, LabelsShowLineBreaksAndAmpersandsAsTheyAre) {
 TEST_F(Win32NoticeTest, RepeatedErrorNoticesWaitOnceWhileSuccessNoticesAllWait) {
     struct Case {
         const char* name;
-        Win32NoticeStyle style;
+        NoticeStyle style;
         std::size_t queuedAfterSixty;
     };
     const Case cases[] = {
-        {"errors", Win32NoticeStyle::Failure(), 2},
-        {"successes", Win32NoticeStyle::Success(), 57},
+        {"errors", NoticeStyle::Failure(), 2},
+        {"successes", NoticeStyle::Success(), 57},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,7 +217,7 @@ TEST_F(Win32NoticeTest, RepeatedErrorNoticesWaitOnceWhileSuccessNoticesAllWait) 
         EXPECT_EQ(manager.Queued(), c.queuedAfterSixty);
     }
     // A notice that differs in its caption or its text is a notice of its own.
-    Win32NoticeManager errors(Win32NoticeStyle::Failure(), column);
+    Win32NoticeManager errors(NoticeStyle::Failure(), column);
     for (const auto& [caption, text] : std::vector<std::pair<std::string, std::string>>{
              {"A", "1"}, {"A", "1"}, {"A", "1"}, {"A", "1"}, {"A", "2"}, {"B", "1"}, {"A", "1"}}) {
         errors.Show(caption, text);
@@ -226,7 +226,7 @@ TEST_F(Win32NoticeTest, RepeatedErrorNoticesWaitOnceWhileSuccessNoticesAllWait) 
 }
 
 TEST_F(Win32NoticeTest, NeverShowsMoreThanThreeAndShowsEveryNoticeInTurn) {
-    Win32NoticeManager manager(Win32NoticeStyle::Success(), column);
+    Win32NoticeManager manager(NoticeStyle::Success(), column);
     manager.SetDisplayTime(kShortDisplayMs);
     for (int i = 1; i <= 5; ++i) {
         manager.Show("Aviso " + std::to_string(i), "");
@@ -256,8 +256,7 @@ TEST_F(Win32NoticeTest, NeverShowsMoreThanThreeAndShowsEveryNoticeInTurn) {
 }
 
 TEST_F(Win32NoticeTest, ClosesByItselfAfterItsDisplayTime) {
-    for (const Win32NoticeStyle& style :
-         {Win32NoticeStyle::Success(), Win32NoticeStyle::Failure()}) {
+    for (const NoticeStyle& style : {NoticeStyle::Success(), NoticeStyle::Failure()}) {
         Win32NoticeManager manager(style, column);
         manager.SetDisplayTime(kShortDisplayMs);
         const auto shownAt = Clock::now();
@@ -273,7 +272,7 @@ TEST_F(Win32NoticeTest, ClosesByItselfAfterItsDisplayTime) {
 }
 
 TEST_F(Win32NoticeTest, CloseButtonClosesEarlyAndLetsAQueuedNoticeIn) {
-    Win32NoticeManager manager(Win32NoticeStyle::Failure(), column);
+    Win32NoticeManager manager(NoticeStyle::Failure(), column);
     for (int i = 1; i <= 4; ++i) {
         manager.Show("Erro " + std::to_string(i), "");
     }
@@ -291,7 +290,7 @@ TEST_F(Win32NoticeTest, CloseButtonClosesEarlyAndLetsAQueuedNoticeIn) {
 // An error's message can carry a printer's name from the database: its control characters reach
 // neither a notice shown at once nor one that waited, and its line breaks stay.
 TEST_F(Win32NoticeTest, ShowsNoControlCharacters) {
-    Win32NoticeManager manager(Win32NoticeStyle::Failure(), column);
+    Win32NoticeManager manager(NoticeStyle::Failure(), column);
     for (int i = 1; i <= 4; ++i) {
         manager.Show("Erro\x1B[2J " + std::to_string(i),
                      "Impressora \"A\xC2\x9B\x07\"\nnão instalada\xE2\x80\xA8");
@@ -311,8 +310,8 @@ TEST_F(Win32NoticeTest, ShowsNoControlCharacters) {
 }
 
 TEST_F(Win32NoticeTest, StacksUpwardsFromTheBottomLeftOfTheWorkArea) {
-    Win32NoticeManager success(Win32NoticeStyle::Success(), column);
-    Win32NoticeManager failure(Win32NoticeStyle::Failure(), column);
+    Win32NoticeManager success(NoticeStyle::Success(), column);
+    Win32NoticeManager failure(NoticeStyle::Failure(), column);
     success.Show("Registro impresso com sucesso", "");
     failure.Show("Erro ao imprimir registro", "Texto do erro");
     success.Show("Registro impresso com sucesso", "");
@@ -343,8 +342,8 @@ TEST_F(Win32NoticeTest, StacksUpwardsFromTheBottomLeftOfTheWorkArea) {
 // size anew and the column stacks it again: the lowest notice grows upwards from the corner and the
 // one above it moves up out of its way.
 TEST_F(Win32NoticeTest, FollowsAScaleChangeAndStaysStacked) {
-    Win32NoticeManager success(Win32NoticeStyle::Success(), column);
-    Win32NoticeManager failure(Win32NoticeStyle::Failure(), column);
+    Win32NoticeManager success(NoticeStyle::Success(), column);
+    Win32NoticeManager failure(NoticeStyle::Failure(), column);
     failure.Show("Erro ao imprimir registro", "Texto do erro");
     success.Show("Registro impresso com sucesso", "");
     const HWND lower = failure.Shown().at(0);
@@ -383,7 +382,7 @@ TEST_F(Win32NoticeTest, NeverTakesTheFocus) {
     ASSERT_TRUE(
         PumpUntil([&] { return GetForegroundWindow() == edit.get() && GetFocus() == edit.get(); }));
 
-    Win32NoticeManager manager(Win32NoticeStyle::Success(), column);
+    Win32NoticeManager manager(NoticeStyle::Success(), column);
     manager.Show("Registro impresso com sucesso", "");
     const HWND notice = manager.Shown().at(0);
     ASSERT_TRUE(IsWindowVisible(notice));

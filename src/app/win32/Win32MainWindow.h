@@ -77,8 +77,8 @@ private:
     bool m_trayIconShown = false;
     std::wstring m_toolTip;
     Win32NoticeColumn m_noticeColumn;
-    Win32NoticeManager m_alerta{Win32NoticeStyle::Success(), m_noticeColumn};
-    Win32NoticeManager m_alertaErro{Win32NoticeStyle::Failure(), m_noticeColumn};
+    Win32NoticeManager m_alerta{NoticeStyle::Success(), m_noticeColumn};
+    Win32NoticeManager m_alertaErro{NoticeStyle::Failure(), m_noticeColumn};
     Win32PollTimer m_timer{[this] { OnPollTick(); }};
     bool m_inPollTick = false;
     // The session's end waits for the poll cycle in progress.

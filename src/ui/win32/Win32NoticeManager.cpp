@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-Win32NoticeManager::Win32NoticeManager(const Win32NoticeStyle& style, Win32NoticeColumn& column)
+Win32NoticeManager::Win32NoticeManager(const NoticeStyle& style, Win32NoticeColumn& column)
     : m_style(style), m_column(column), m_queue(MaxCount(), style.collapsesRepeats) {}
 
 Win32NoticeManager::~Win32NoticeManager() {

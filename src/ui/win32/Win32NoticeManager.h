@@ -15,7 +15,7 @@ class Win32NoticeColumn;
 // With a style that collapses repeats, a notice identical to one already queued is dropped.
 class Win32NoticeManager : public Notices {
 public:
-    Win32NoticeManager(const Win32NoticeStyle& style, Win32NoticeColumn& column);
+    Win32NoticeManager(const NoticeStyle& style, Win32NoticeColumn& column);
     ~Win32NoticeManager() override;
     Win32NoticeManager(const Win32NoticeManager&) = delete;
     Win32NoticeManager& operator=(const Win32NoticeManager&) = delete;
@@ -34,7 +34,7 @@ private:
     void Present(const std::string& caption, const std::string& text);
     void OnClosed(Win32NoticeWindow* notice);
 
-    Win32NoticeStyle m_style;
+    NoticeStyle m_style;
     Win32NoticeColumn& m_column;
     NoticeQueue m_queue;
     std::vector<std::unique_ptr<Win32NoticeWindow>> m_shown; // in the order they appeared

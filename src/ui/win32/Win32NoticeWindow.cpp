@@ -71,16 +71,6 @@ HWND CreateLabel(HWND parent, int id, const std::wstring& text, DWORD style) {
 
 } // namespace
 
-Win32NoticeStyle Win32NoticeStyle::Success() {
-    return {2000, true, RGB(255, 255, 255), false};
-}
-
-Win32NoticeStyle Win32NoticeStyle::Failure() {
-    // A failure that lasts (the database down) repeats every second while notices drain at three
-    // per four seconds: only distinct ones wait.
-    return {4000, false, RGB(255, 85, 85), true};
-}
-
 std::wstring NoticeLabelText(std::string_view utf8) {
     std::wstring text = WideFromUtf8(utf8);
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -92,7 +82,7 @@ std::wstring NoticeLabelText(std::string_view utf8) {
 }
 
 Win32NoticeWindow::Win32NoticeWindow(const std::string& caption, const std::string& text,
-                                     const Win32NoticeStyle& style,
+                                     const NoticeStyle& style,
                                      std::function<void(Win32NoticeWindow*)> onClosed,
                                      std::function<void()> onResized)
     : m_style(style), m_onClosed(std::move(onClosed)), m_onResized(std::move(onResized)),
@@ -212,7 +202,9 @@ LRESULT Win32NoticeWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC: {
         const HDC dc = reinterpret_cast<HDC>(wParam);
         const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
-        SetTextColor(dc, id == kCaptionId ? m_style.captionColour : kTextColour);
+        const NoticeColour& caption = m_style.captionColour;
+        SetTextColor(dc, id == kCaptionId ? RGB(caption.red, caption.green, caption.blue)
+                                          : kTextColour);
         SetBkColor(dc, kBackground);
         SetBkMode(dc, TRANSPARENT);
         return reinterpret_cast<LRESULT>(m_background.get());

@@ -1,23 +1,12 @@
 #pragma once
 
+#include "common/NoticeStyle.h"
 #include "ui/win32/Win32NoticeHandles.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <windows.h>
-
-// How one manager's notices look and how long they stay.
-struct Win32NoticeStyle {
-    int displayTimeMs;
-    bool captionBold;
-    COLORREF captionColour;
-    // A notice that says what one already waiting says is not queued again.
-    bool collapsesRepeats = false;
-
-    static Win32NoticeStyle Success(); // 2000 ms, bold white caption; every notice counts
-    static Win32NoticeStyle Failure(); // 4000 ms, regular light-red caption; repeats collapse
-};
 
 // The words of a notice as its labels show them: UTF-8 made wide; a line break is LF or CR LF,
 // and a lone CR is a blank, as the Qt labels have it.
@@ -35,8 +24,7 @@ public:
     // onClosed runs from the message loop once the closed notice is off the screen; it may
     // destroy the notice. onResized runs when the notice changed its size by itself (its
     // monitor's scale changed).
-    Win32NoticeWindow(const std::string& caption, const std::string& text,
-                      const Win32NoticeStyle& style,
+    Win32NoticeWindow(const std::string& caption, const std::string& text, const NoticeStyle& style,
                       std::function<void(Win32NoticeWindow*)> onClosed,
                       std::function<void()> onResized = {});
     Win32NoticeWindow(const Win32NoticeWindow&) = delete;
@@ -57,7 +45,7 @@ private:
     // Makes the fonts for the dpi and sizes the notice and its labels to its words.
     void Fit(UINT dpi);
 
-    Win32NoticeStyle m_style;
+    NoticeStyle m_style;
     std::function<void(Win32NoticeWindow*)> m_onClosed;
     std::function<void()> m_onResized;
     std::wstring m_caption;
