@@ -20,10 +20,10 @@
 // socket, and back ON after).
 //   dev/mariadb.sh start && build/dev/bench/poll_cost_benchmark [polls per round]
 
-#include "printing/LoginGuard.h"
 #include "printing/RemotePrintStore.h"
 #include "printing/RemoteStatements.h"
-#include "printing/SessionTls.h"
+#include "printing/database/LoginGuard.h"
+#include "printing/database/SessionTls.h"
 
 #include <algorithm>
 #include <chrono>

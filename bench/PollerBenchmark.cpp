@@ -24,12 +24,12 @@
 #include "platform/linux/ProcProcessTable.h"
 #include "platform/linux/ThreadSleeper.h"
 #include "platform/linux/X11WindowCloser.h"
-#include "printing/ConnectionSettings.h"
 #include "printing/ConnectivityProbe.h"
-#include "printing/LoginGuard.h"
 #include "printing/PrintJobPoller.h"
 #include "printing/RemotePrintStore.h"
-#include "printing/SessionTls.h"
+#include "printing/database/ConnectionSettings.h"
+#include "printing/database/LoginGuard.h"
+#include "printing/database/SessionTls.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -5,9 +5,9 @@
 // Each walk runs in a fresh process (this program started again with "walk N"), so its peak is
 // its own.
 
-#include "printing/LoginGuard.h"
 #include "printing/RemotePrintStore.h"
-#include "printing/SessionTls.h"
+#include "printing/database/LoginGuard.h"
+#include "printing/database/SessionTls.h"
 
 #include <algorithm>
 #include <chrono>

@@ -11,14 +11,12 @@
 #include "platform/PrintSystem.h"
 #include "platform/Sleeper.h"
 #include "platform/WorkingFolder.h"
-#include "printing/ConnectionLostError.h"
 #include "printing/ConnectivityProbe.h"
-#include "printing/DatabaseError.h"
-#include "printing/DatabaseQuery.h"
 #include "printing/PdfBackends.h"
 #include "printing/PrintJobChoices.h"
 #include "printing/RemotePrintStore.h"
-#include "printing/RowGoneError.h"
+#include "printing/database/DatabaseErrors.h"
+#include "printing/database/DatabaseQuery.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "printing/RemotePrintStore.h"
 
-#include "printing/ConnectionLostError.h"
 #include "printing/RemoteStatements.h"
+#include "printing/database/DatabaseErrors.h"
 
 RemotePrintStore::RemotePrintStore(ConnectionSettings settings)
     : DBConexaoServidorMobile(std::move(settings)),

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "printing/ConnectionSettings.h"
-#include "printing/DatabaseConnection.h"
-#include "printing/DatabaseQuery.h"
+#include "printing/database/ConnectionSettings.h"
+#include "printing/database/DatabaseConnection.h"
+#include "printing/database/DatabaseQuery.h"
 
 // The agent's objects on the remote database: the one connection and its three query objects,
 // created closed and holding their statements (db_aux starts with the jobs' clearing statement;

@@ -1,6 +1,6 @@
 #include "printing/SessionKeeper.h"
 
-#include "printing/DatabaseConnection.h"
+#include "printing/database/DatabaseConnection.h"
 
 #include <random>
 

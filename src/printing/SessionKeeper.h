@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "printing/ConnectionSettings.h"
+#include "printing/database/ConnectionSettings.h"
 
 #include <chrono>
 #include <memory>

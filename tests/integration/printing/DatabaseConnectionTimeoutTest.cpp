@@ -1,7 +1,7 @@
 #include "LoopbackDatabase.h"
 #include "LoopbackListener.h"
-#include "printing/ConnectionFailedError.h"
-#include "printing/DatabaseConnection.h"
+#include "printing/database/DatabaseConnection.h"
+#include "printing/database/DatabaseErrors.h"
 
 #include <gmock/gmock.h>
 

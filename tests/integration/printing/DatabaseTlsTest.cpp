@@ -4,8 +4,8 @@
 // the ones dev/mariadb.sh makes.
 #include "PrivateMariadb.h"
 #include "TlsSessionChecks.h"
-#include "printing/DatabaseConnection.h"
-#include "printing/DatabaseQuery.h"
+#include "printing/database/DatabaseConnection.h"
+#include "printing/database/DatabaseQuery.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SkipOrFail.h"
 

@@ -2,8 +2,8 @@
 // started by the test fixture): for each TLS mode and each way of asking the agent to log in
 // without protection, what the agent actually sent over the wire. The relay's certificate comes
 // from another authority than the dev one the verified modes trust.
-#include "printing/ConnectionFailedError.h"
-#include "printing/DatabaseConnection.h"
+#include "printing/database/DatabaseConnection.h"
+#include "printing/database/DatabaseErrors.h"
 #include "support/PollUntil.h"
 #include "support/SkipOrFail.h"
 

@@ -1,7 +1,7 @@
 #include "ConflictTrigger.h"
 #include "PollerFixture.h"
 #include "common/MessageTexts.h"
-#include "printing/MysqlErrors.h"
+#include "printing/database/MysqlErrors.h"
 
 #include <algorithm>
 #include <gmock/gmock.h>

@@ -5,9 +5,9 @@
 #include "ScratchDatabase.h"
 #include "common/MessageTexts.h"
 #include "platform/GuidGenerator.h"
-#include "printing/DatabaseError.h"
 #include "printing/PrinterRegistry.h"
 #include "printing/RemoteStatements.h"
+#include "printing/database/DatabaseErrors.h"
 
 #include <gmock/gmock.h>
 #include <map>

@@ -1,9 +1,7 @@
 #include "RemotePrintStoreFixture.h"
 #include "common/Utf8Path.h"
-#include "printing/ConnectionFailedError.h"
 #include "printing/RemoteStatements.h"
-#include "printing/RowGoneError.h"
-#include "printing/StatementRejectedError.h"
+#include "printing/database/DatabaseErrors.h"
 #include "support/OsTexts.h"
 #include "support/TemporaryDirectory.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ServerSide.h"
-#include "printing/ConnectionSettings.h"
+#include "printing/database/ConnectionSettings.h"
 
 #include <memory>
 #include <string>

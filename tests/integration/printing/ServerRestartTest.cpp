@@ -1,7 +1,7 @@
 #include "ServerRestart.h"
 
 #include "StoreFixture.h"
-#include "printing/ConnectionLostError.h"
+#include "printing/database/DatabaseErrors.h"
 
 #include <cstdlib>
 #include <gmock/gmock.h>

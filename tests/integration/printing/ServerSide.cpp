@@ -1,7 +1,7 @@
 #include "ServerSide.h"
 
-#include "printing/ConnectionSettings.h"
-#include "printing/SessionTls.h"
+#include "printing/database/ConnectionSettings.h"
+#include "printing/database/SessionTls.h"
 
 #include <errmsg.h>
 #include <mysql.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "printing/ConnectionFailedError.h"
-#include "printing/DatabaseConnection.h"
-#include "printing/DatabaseQuery.h"
+#include "printing/database/DatabaseConnection.h"
+#include "printing/database/DatabaseErrors.h"
+#include "printing/database/DatabaseQuery.h"
 
 #include <gmock/gmock.h>
 #include <string>

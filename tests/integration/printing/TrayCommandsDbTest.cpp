@@ -2,7 +2,7 @@
 #include "StoreFixture.h"
 #include "app/TrayCommands.h"
 #include "common/MessageTexts.h"
-#include "printing/MysqlErrors.h"
+#include "printing/database/MysqlErrors.h"
 #include "support/FileContent.h"
 #include "unit/TrayCommandsRig.h"
 

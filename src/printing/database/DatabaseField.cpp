@@ -1,6 +1,6 @@
-#include "printing/DatabaseField.h"
+#include "printing/database/DatabaseField.h"
 
-#include "printing/DatabaseQuery.h"
+#include "printing/database/DatabaseQuery.h"
 
 std::string DatabaseField::AsString() const {
     if (m_pending) {

@@ -1,11 +1,10 @@
-#include "printing/DatabaseConnection.h"
+#include "printing/database/DatabaseConnection.h"
 
-#include "printing/ConnectionFailedError.h"
-#include "printing/DatabaseError.h"
-#include "printing/DatabaseQuery.h"
-#include "printing/LoginGuard.h"
-#include "printing/MysqlErrors.h"
-#include "printing/SessionTls.h"
+#include "printing/database/DatabaseErrors.h"
+#include "printing/database/DatabaseQuery.h"
+#include "printing/database/LoginGuard.h"
+#include "printing/database/MysqlErrors.h"
+#include "printing/database/SessionTls.h"
 
 #include <algorithm>
 #include <errmsg.h>

@@ -1,11 +1,10 @@
-#include "printing/DatabaseQuery.h"
+#include "printing/database/DatabaseQuery.h"
 
 #include "common/Utf8Path.h"
 #include "platform/OutputFile.h"
-#include "printing/DatabaseConnection.h"
-#include "printing/DatabaseError.h"
-#include "printing/MysqlErrors.h"
-#include "printing/RowGoneError.h"
+#include "printing/database/DatabaseConnection.h"
+#include "printing/database/DatabaseErrors.h"
+#include "printing/database/MysqlErrors.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
-#include "printing/SessionTls.h"
+#include "printing/database/SessionTls.h"
 
 #include "platform/TrustStore.h"
-#include "printing/ConnectionFailedError.h"
+#include "printing/database/DatabaseErrors.h"
 
 #include <errmsg.h>
 #include <mysql.h>

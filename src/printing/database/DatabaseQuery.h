@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/DatabaseField.h"
+#include "printing/database/DatabaseField.h"
 
 #include <cstdint>
 #include <filesystem>

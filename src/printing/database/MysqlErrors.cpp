@@ -1,8 +1,6 @@
-#include "printing/MysqlErrors.h"
+#include "printing/database/MysqlErrors.h"
 
-#include "printing/ConnectionFailedError.h"
-#include "printing/ConnectionLostError.h"
-#include "printing/StatementRejectedError.h"
+#include "printing/database/DatabaseErrors.h"
 
 #include <errmsg.h>
 #include <mysqld_error.h>

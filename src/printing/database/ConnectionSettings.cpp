@@ -1,4 +1,4 @@
-#include "printing/ConnectionSettings.h"
+#include "printing/database/ConnectionSettings.h"
 
 #include "DeploymentValues.h"
 

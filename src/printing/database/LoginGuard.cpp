@@ -1,7 +1,7 @@
-#include "printing/LoginGuard.h"
+#include "printing/database/LoginGuard.h"
 
 #include "common/Sha1.h"
-#include "printing/ConnectionFailedError.h"
+#include "printing/database/DatabaseErrors.h"
 
 #include <cstdarg>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/ConnectionSettings.h"
+#include "printing/database/ConnectionSettings.h"
 
 struct st_mysql;
 
