@@ -1,38 +1,35 @@
 #pragma once
 
+#include "printing/database/ColumnFile.h"
+#include "printing/database/ColumnKind.h"
+#include "printing/database/ColumnSource.h"
+
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
-
-class DatabaseQuery;
-
-// Raised when a field's value cannot be written to its file. The query and its connection stay as
-// they were: the failure belongs to the file, not to the database.
-class FileWriteError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// How a column's value is read from the server and how it is compared when it identifies a row.
-enum class ColumnKind {
-    Text,       // character data in a character set: compared byte for byte, not by collation
-    BinaryText, // BINARY, VARBINARY: compared as bytes
-    Integer,    // TINYINT to BIGINT, YEAR: compared as the integer
-    Double,     // DOUBLE: read as the double itself, compared as it
-    Float,      // FLOAT: read as the float itself, compared as it
-    Decimal,    // DECIMAL: compared as the decimal
-    Bit,        // BIT: the raw bytes, compared as the number they hold
-    Temporal,   // DATE, TIME, DATETIME, TIMESTAMP: compared as the server reads the text back
-    Blob,       // binary large objects: kept in the row buffer, never compared
-    Other,      // JSON, spatial types: read as text, never compared
-};
+#include <utility>
 
 // One column of a query object's current row, read and assigned as text. A binary large object
 // read from the server stays in the client library's row buffer until it is asked for, and
 // SaveToFile copies it to the file in chunks.
 class DatabaseField {
 public:
+    // What the result's description tells about the column.
+    struct Traits {
+        ColumnKind kind = ColumnKind::Text;
+        bool primaryKey = false;
+        bool autoIncrement = false;
+        bool isUnsigned = false;
+    };
+
+    // Column index of the result that source holds; name as the result calls it, column as its
+    // table does.
+    DatabaseField(ColumnSource& source, unsigned index, std::string name, std::string column,
+                  Traits traits)
+        : m_source(&source), m_index(index), m_name(std::move(name)), m_column(std::move(column)),
+          m_kind(traits.kind), m_primaryKey(traits.primaryKey),
+          m_autoIncrement(traits.autoIncrement), m_unsigned(traits.isUnsigned) {}
+
     const std::string& FieldName() const noexcept { return m_name; }
     bool IsBlob() const noexcept { return m_kind == ColumnKind::Blob; }
     bool IsPrimaryKey() const noexcept { return m_primaryKey; }
@@ -54,26 +51,24 @@ public:
     // bytes written.
     std::uintmax_t SaveToFile(const std::filesystem::path& path) const;
 
+    // What the statements that write the row go by: the table's own name for the column, its
+    // numbering and sign, whether the value was assigned since the row was read or last posted,
+    // and the value the server holds, which identifies the row when it is posted or deleted.
+    const std::string& ColumnName() const noexcept { return m_column; }
+    bool IsAutoIncrement() const noexcept { return m_autoIncrement; }
+    bool IsUnsigned() const noexcept { return m_unsigned; }
+    bool IsModified() const noexcept { return m_modified; }
+    bool OriginalIsNull() const noexcept { return m_originalNull; }
+    const std::string& Original() const noexcept { return m_original; }
+
+    // For the query object whose result holds the field: a value read from the server (while
+    // pending, it is still in the client library's row buffer and the source gives it on
+    // demand), and the assigned value become the server's once posted.
+    void SetFromServer(bool null, std::string value, bool pending);
+    void MarkPosted() noexcept;
+
 private:
-    friend class DatabaseQuery;
-
-    struct Traits {
-        ColumnKind kind = ColumnKind::Text;
-        bool primaryKey = false;
-        bool autoIncrement = false;
-        bool isUnsigned = false;
-    };
-
-    DatabaseField(DatabaseQuery& query, unsigned index, std::string name, std::string column,
-                  Traits traits)
-        : m_query(&query), m_index(index), m_name(std::move(name)), m_column(std::move(column)),
-          m_kind(traits.kind), m_primaryKey(traits.primaryKey),
-          m_autoIncrement(traits.autoIncrement), m_unsigned(traits.isUnsigned) {}
-
-    void setFromServer(bool null, std::string value, bool pending);
-    void markPosted() noexcept;
-
-    DatabaseQuery* m_query;
+    ColumnSource* m_source;
     unsigned m_index;
     std::string m_name;   // the name in the result, as FieldByName finds it
     std::string m_column; // the table's own column name, for the statements that write the row

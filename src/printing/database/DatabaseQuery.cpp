@@ -1,17 +1,15 @@
 #include "printing/database/DatabaseQuery.h"
 
-#include "common/Utf8Path.h"
-#include "platform/OutputFile.h"
 #include "printing/database/DatabaseConnection.h"
 #include "printing/database/DatabaseErrors.h"
 #include "printing/database/MysqlErrors.h"
+#include "printing/database/RowIdentity.h"
+#include "printing/database/SqlNames.h"
+#include "printing/database/StatementBinds.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <mysql.h>
-#include <stdexcept>
-#include <system_error>
 
 namespace {
 
@@ -26,30 +24,6 @@ struct ResultFreer {
 };
 using StatementHandle = std::unique_ptr<MYSQL_STMT, StatementCloser>;
 using ResultHandle = std::unique_ptr<MYSQL_RES, ResultFreer>;
-
-// Column and parameter names compared as the server does for ASCII letters, whatever the locale.
-bool SameName(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-bool IsNameCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-std::string QuoteName(std::string_view name) {
-    std::string quoted = "`";
-    for (char c : name) {
-        quoted += c;
-        if (c == '`') {
-            quoted += '`';
-        }
-    }
-    return quoted + "`";
-}
 
 constexpr unsigned kBinaryCharset = 63;
 
@@ -93,11 +67,6 @@ ColumnKind KindOf(const MYSQL_FIELD& field) {
     }
 }
 
-// Whether the column takes part in identifying a row that has no key.
-bool Identifies(ColumnKind kind) {
-    return kind != ColumnKind::Blob && kind != ColumnKind::Other;
-}
-
 // Shortest text that reads back as the same value, in the C locale's form whatever the process's
 // locale.
 template <typename Number> std::string NumberText(Number value) {
@@ -106,97 +75,18 @@ template <typename Number> std::string NumberText(Number value) {
     return std::string(buffer, result.ptr);
 }
 
-template <typename Number> bool ParseWhole(const std::string& text, Number& value) {
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+BoundValue NewValue(const DatabaseField& field) {
+    // New values are the agent's own text; the server converts it to the column's type.
+    return BoundValue{field.IsNull(), field.AsString(), ColumnKind::BinaryText, false};
 }
 
 } // namespace
-
-// Binds every value, each as its column's kind asks, from copies of its own: the object must
-// outlive the execution, the values need not.
-struct DatabaseQuery::TypedBinds {
-    explicit TypedBinds(std::size_t count)
-        : binds(count), lengths(count), texts(count), integers(count), doubles(count),
-          floats(count) {}
-
-    void set(std::size_t index, const ParamValue& value);
-
-    std::vector<MYSQL_BIND> binds;
-    std::vector<unsigned long> lengths;
-    std::vector<std::string> texts;
-    std::vector<unsigned long long> integers;
-    std::vector<double> doubles;
-    std::vector<float> floats;
-};
-
-void DatabaseQuery::TypedBinds::set(std::size_t index, const ParamValue& value) {
-    MYSQL_BIND& bind = binds[index];
-    bind = MYSQL_BIND{};
-    if (value.null) {
-        bind.buffer_type = MYSQL_TYPE_NULL;
-        return;
-    }
-    switch (value.kind) {
-    case ColumnKind::Integer: {
-        long long signedValue = 0;
-        if (value.isUnsigned ? ParseWhole(value.text, integers[index])
-                             : ParseWhole(value.text, signedValue)) {
-            if (!value.isUnsigned) {
-                integers[index] = static_cast<unsigned long long>(signedValue);
-            }
-            bind.buffer_type = MYSQL_TYPE_LONGLONG;
-            bind.buffer = &integers[index];
-            bind.is_unsigned = value.isUnsigned ? 1 : 0;
-            return;
-        }
-        break;
-    }
-    case ColumnKind::Bit:
-        // The bytes, most significant first, as the number they hold.
-        if (value.text.size() <= sizeof(unsigned long long)) {
-            unsigned long long number = 0;
-            for (const char byte : value.text) {
-                number = (number << 8) | static_cast<unsigned char>(byte);
-            }
-            integers[index] = number;
-            bind.buffer_type = MYSQL_TYPE_LONGLONG;
-            bind.buffer = &integers[index];
-            bind.is_unsigned = true;
-            return;
-        }
-        break;
-    case ColumnKind::Double:
-        if (ParseWhole(value.text, doubles[index])) {
-            bind.buffer_type = MYSQL_TYPE_DOUBLE;
-            bind.buffer = &doubles[index];
-            return;
-        }
-        break;
-    case ColumnKind::Float:
-        if (ParseWhole(value.text, floats[index])) {
-            bind.buffer_type = MYSQL_TYPE_FLOAT;
-            bind.buffer = &floats[index];
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    texts[index] = value.text;
-    lengths[index] = texts[index].size();
-    bind.buffer_type =
-        value.kind == ColumnKind::Decimal ? MYSQL_TYPE_NEWDECIMAL : MYSQL_TYPE_STRING;
-    bind.buffer = texts[index].data();
-    bind.buffer_length = texts[index].size();
-    bind.length = &lengths[index];
-}
 
 // The prepared statement of an open query and the buffers its rows are fetched through.
 struct DatabaseQuery::Statement {
     StatementHandle handle;
     ResultHandle metadata;
-    std::unique_ptr<TypedBinds> parameters;
+    std::unique_ptr<StatementBinds> parameters;
     std::vector<MYSQL_BIND> columns;
     std::vector<unsigned long> lengths;
     std::vector<my_bool> nulls;
@@ -220,58 +110,12 @@ DatabaseQuery::~DatabaseQuery() {
 
 void DatabaseQuery::SetSQL(std::string text) {
     Close();
-    std::vector<std::pair<std::string, std::string>> previous = std::move(m_params);
-    m_params.clear();
-    m_paramOrder.clear();
-    m_placeholders.clear();
-    m_serverSql.clear();
     m_sql = std::move(text);
-
-    char quote = 0;
-    for (std::size_t i = 0; i < m_sql.size(); ++i) {
-        const char c = m_sql[i];
-        if (quote != 0) {
-            m_serverSql += c;
-            if (c == '\\' && quote != '`' && i + 1 < m_sql.size()) {
-                m_serverSql += m_sql[++i];
-            } else if (c == quote) {
-                quote = 0;
-            }
-            continue;
-        }
-        if (c == '\'' || c == '"' || c == '`') {
-            quote = c;
-        }
-        if (c != ':' || i + 1 >= m_sql.size() || !IsNameCharacter(m_sql[i + 1])) {
-            m_serverSql += c;
-            continue;
-        }
-        std::size_t end = i + 1;
-        while (end < m_sql.size() && IsNameCharacter(m_sql[end])) {
-            ++end;
-        }
-        const std::string name = m_sql.substr(i + 1, end - i - 1);
-        auto same = [&](const auto& param) { return SameName(param.first, name); };
-        auto found = std::find_if(m_params.begin(), m_params.end(), same);
-        if (found == m_params.end()) {
-            auto kept = std::find_if(previous.begin(), previous.end(), same);
-            m_params.emplace_back(name, kept == previous.end() ? std::string() : kept->second);
-            found = std::prev(m_params.end());
-        }
-        m_paramOrder.push_back(static_cast<std::size_t>(found - m_params.begin()));
-        m_placeholders.push_back(m_serverSql.size());
-        m_serverSql += '?';
-        i = end - 1;
-    }
+    m_params = NamedParameters(m_sql, m_params);
 }
 
 std::string& DatabaseQuery::ParamByName(std::string_view name) {
-    for (auto& param : m_params) {
-        if (SameName(param.first, name)) {
-            return param.second;
-        }
-    }
-    throw DatabaseError("Parâmetro '" + std::string(name) + "' não encontrado", 0);
+    return m_params.Value(name);
 }
 
 void DatabaseQuery::Open() {
@@ -311,14 +155,8 @@ void DatabaseQuery::Open() {
 bool DatabaseQuery::FindsRows() {
     Close();
     m_connection.Open();
-    std::string sql;
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < m_placeholders.size(); ++i) {
-        sql.append(m_serverSql, from, m_placeholders[i] - from);
-        sql += m_connection.QuotedText(m_params[m_paramOrder[i]].second);
-        from = m_placeholders[i] + 1;
-    }
-    sql.append(m_serverSql, from, std::string::npos);
+    const std::string sql = m_params.WithValues(
+        [this](const std::string& value) { return m_connection.QuotedText(value); });
     return m_connection.ReturnsRows("SELECT 1 FROM (" + sql + ") AS encontrados LIMIT 1");
 }
 
@@ -378,7 +216,7 @@ void DatabaseQuery::Insert() {
     m_backup = m_fields;
     m_backupEof = m_eof;
     for (DatabaseField& field : m_fields) {
-        field.setFromServer(true, std::string(), false);
+        field.SetFromServer(true, std::string(), false);
     }
     m_eof = false;
     m_mode = Mode::Inserting;
@@ -412,16 +250,16 @@ void DatabaseQuery::Post() {
         fail("O resultado da consulta não vem de uma única tabela: o registro não pode ser "
              "gravado");
     }
-    std::vector<ParamValue> values;
+    std::vector<BoundValue> values;
     std::string sql;
     if (m_mode == Mode::Inserting) {
         std::string columns;
         std::string marks;
         for (const DatabaseField& field : m_fields) {
-            if (!field.m_modified) {
+            if (!field.IsModified()) {
                 continue;
             }
-            columns += (columns.empty() ? "" : ", ") + QuoteName(field.m_column);
+            columns += (columns.empty() ? "" : ", ") + QuoteName(field.ColumnName());
             marks += marks.empty() ? "?" : ", ?";
             values.push_back(NewValue(field));
         }
@@ -430,21 +268,21 @@ void DatabaseQuery::Post() {
         runChange(sql, values, &insertId);
         // A key the server numbered itself identifies the new row from now on.
         for (DatabaseField& field : m_fields) {
-            if (field.m_autoIncrement && !field.m_modified && insertId != 0) {
-                field.m_null = false;
-                field.m_value = std::to_string(insertId);
+            if (field.IsAutoIncrement() && !field.IsModified() && insertId != 0) {
+                field.SetFromServer(false, std::to_string(insertId), false);
             }
         }
     } else {
         std::string assignments;
         for (const DatabaseField& field : m_fields) {
-            if (field.m_modified) {
-                assignments += (assignments.empty() ? "" : ", ") + QuoteName(field.m_column) + "=?";
+            if (field.IsModified()) {
+                assignments +=
+                    (assignments.empty() ? "" : ", ") + QuoteName(field.ColumnName()) + "=?";
                 values.push_back(NewValue(field));
             }
         }
         if (!assignments.empty()) {
-            const std::string condition = rowCondition(values);
+            const std::string condition = RowCondition(m_fields, values);
             sql = "UPDATE " + m_table + " SET " + assignments + condition;
             if (runChange(sql, values, nullptr, Repeatable::Yes) != 1) {
                 const std::string message = "O registro não foi encontrado no servidor para ser "
@@ -460,7 +298,7 @@ void DatabaseQuery::Post() {
         }
     }
     for (DatabaseField& field : m_fields) {
-        field.markPosted();
+        field.MarkPosted();
     }
     m_backup.clear();
     m_mode = Mode::Browse;
@@ -477,8 +315,8 @@ void DatabaseQuery::Delete() {
         fail("O resultado da consulta não vem de uma única tabela: o registro não pode ser "
              "excluído");
     }
-    std::vector<ParamValue> values;
-    const std::string condition = rowCondition(values);
+    std::vector<BoundValue> values;
+    const std::string condition = RowCondition(m_fields, values);
     if (runChange("DELETE FROM " + m_table + condition, values) != 1) {
         fail("O registro não foi encontrado no servidor para ser excluído: outro usuário o "
              "alterou ou excluiu");
@@ -503,7 +341,7 @@ void DatabaseQuery::requireCurrentRow(const char* action) {
     }
 }
 
-void DatabaseQuery::requireEditing() {
+void DatabaseQuery::RequireEditing() {
     if (!m_active || m_mode == Mode::Browse) {
         fail("O registro não está em inclusão nem em alteração");
     }
@@ -524,7 +362,8 @@ void DatabaseQuery::prepare() {
             failFromLibrary(mysql_errno(m_connection.session()),
                             mysql_error(m_connection.session()));
         }
-        if (mysql_stmt_prepare(statement.get(), m_serverSql.data(), m_serverSql.size()) == 0) {
+        const std::string& sql = m_params.ServerSql();
+        if (mysql_stmt_prepare(statement.get(), sql.data(), sql.size()) == 0) {
             m_statement = std::make_unique<Statement>();
             m_statement->handle = std::move(statement);
             return;
@@ -547,17 +386,16 @@ void DatabaseQuery::prepare() {
 
 void DatabaseQuery::bindParameters() {
     MYSQL_STMT* statement = m_statement->handle.get();
-    if (mysql_stmt_param_count(statement) != m_paramOrder.size()) {
+    if (mysql_stmt_param_count(statement) != m_params.PlaceholderCount()) {
         fail("A instrução tem parâmetros que não estão no formato :NOME");
     }
-    m_statement->parameters = std::make_unique<TypedBinds>(m_paramOrder.size());
-    for (std::size_t i = 0; i < m_paramOrder.size(); ++i) {
-        ParamValue value;
-        value.text = m_params[m_paramOrder[i]].second;
-        m_statement->parameters->set(i, value);
+    std::vector<BoundValue> values(m_params.PlaceholderCount());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i].text = m_params.ValueAt(i);
     }
-    if (!m_paramOrder.empty() &&
-        mysql_stmt_bind_param(statement, m_statement->parameters->binds.data()) != 0) {
+    m_statement->parameters = std::make_unique<StatementBinds>(values);
+    if (!values.empty() &&
+        mysql_stmt_bind_param(statement, m_statement->parameters->Binds()) != 0) {
         failFromLibrary(mysql_stmt_errno(statement), mysql_stmt_error(statement));
     }
 }
@@ -650,17 +488,17 @@ void DatabaseQuery::fetchRow() {
         failFromLibrary(mysql_stmt_errno(statement), mysql_stmt_error(statement));
     }
     m_eof = false;
-    for (DatabaseField& field : m_fields) {
-        const unsigned index = field.m_index;
+    for (unsigned index = 0; index < m_fields.size(); ++index) {
+        DatabaseField& field = m_fields[index];
         const bool null = m_statement->nulls[index] != 0;
         if (null || field.IsBlob()) {
-            field.setFromServer(null, std::string(), !null);
+            field.SetFromServer(null, std::string(), !null);
         } else if (field.Kind() == ColumnKind::Double) {
-            field.setFromServer(false, NumberText(m_statement->doubles[index]), false);
+            field.SetFromServer(false, NumberText(m_statement->doubles[index]), false);
         } else if (field.Kind() == ColumnKind::Float) {
-            field.setFromServer(false, NumberText(m_statement->floats[index]), false);
+            field.SetFromServer(false, NumberText(m_statement->floats[index]), false);
         } else {
-            field.setFromServer(false, readColumn(index), false);
+            field.SetFromServer(false, ReadColumn(index), false);
         }
     }
 }
@@ -682,7 +520,7 @@ void DatabaseQuery::fetchColumnPiece(unsigned index, char* buffer, std::size_t s
     }
 }
 
-std::string DatabaseQuery::readColumn(unsigned index) {
+std::string DatabaseQuery::ReadColumn(unsigned index) {
     if (!m_active || !m_statement || m_eof) {
         fail("A consulta não está num registro");
     }
@@ -694,146 +532,35 @@ std::string DatabaseQuery::readColumn(unsigned index) {
     return value;
 }
 
-std::uintmax_t DatabaseQuery::saveColumnToFile(unsigned index, const std::filesystem::path& path) {
-    const DatabaseField& field = m_fields.at(index);
-    // A file failure belongs to the file: the query stays on its row and the connection open.
-    auto failOnFile = [&](const std::string& reason) {
-        throw FileWriteError("Não foi possível gravar o arquivo " + Utf8FromPath(path) + ": " +
-                             reason);
-    };
-    std::string reason;
-    std::optional<OutputFile> file =
-        OutputFile::OpenRegular(path, OutputFile::Access::OwnerOnly, reason);
-    if (!file) {
-        failOnFile(reason);
+void DatabaseQuery::CopyColumn(unsigned index, const std::function<void(std::string_view)>& write) {
+    if (!m_active || m_eof) {
+        fail("A consulta não está num registro");
     }
-    // A write that fails (a full disk) takes its partial file away: it would hold the room the
-    // next documents need, and no program must print half a document.
-    struct PartialFileRemover {
-        std::optional<OutputFile>& file;
-        const std::filesystem::path& path;
-        bool complete = false;
-        ~PartialFileRemover() {
-            if (!complete) {
-                file.reset();
-                std::error_code ignored;
-                std::filesystem::remove(path, ignored);
-            }
-        }
-    } remover{file, path};
-    std::uintmax_t written = 0;
-    auto writeAll = [&](const char* data, std::size_t size) {
-        if (!file->Write(std::string_view(data, size))) {
-            failOnFile(file->Error());
-        }
-        written += size;
-    };
-
-    if (!field.m_pending) {
-        writeAll(field.m_value.data(), field.m_null ? 0 : field.m_value.size());
-    } else {
-        if (!m_active || m_eof) {
-            fail("A consulta não está num registro");
-        }
-        const unsigned long length = m_statement->lengths[index];
-        std::vector<char> chunk(std::min<std::size_t>(kChunkSize, length));
-        for (unsigned long offset = 0; offset < length;) {
-            fetchColumnPiece(index, chunk.data(), chunk.size(), offset);
-            const std::size_t piece = std::min<std::size_t>(chunk.size(), length - offset);
-            writeAll(chunk.data(), piece);
-            offset += piece;
-        }
+    const unsigned long length = m_statement->lengths[index];
+    std::vector<char> chunk(std::min<std::size_t>(kChunkSize, length));
+    for (unsigned long offset = 0; offset < length;) {
+        fetchColumnPiece(index, chunk.data(), chunk.size(), offset);
+        const std::size_t piece = std::min<std::size_t>(chunk.size(), length - offset);
+        write(std::string_view(chunk.data(), piece));
+        offset += piece;
     }
-    if (!file->Close()) {
-        failOnFile(file->Error());
-    }
-    remover.complete = true;
-    return written;
-}
-
-std::vector<const DatabaseField*> DatabaseQuery::identifyingFields() const {
-    std::vector<const DatabaseField*> keys;
-    for (const DatabaseField& field : m_fields) {
-        if (field.IsPrimaryKey()) {
-            keys.push_back(&field);
-        }
-    }
-    if (!keys.empty()) {
-        return keys;
-    }
-    for (const DatabaseField& field : m_fields) {
-        if (Identifies(field.Kind())) {
-            keys.push_back(&field);
-        }
-    }
-    return keys;
-}
-
-DatabaseQuery::ParamValue DatabaseQuery::OriginalValue(const DatabaseField& field) {
-    return ParamValue{field.m_originalNull, field.m_original, field.m_kind, field.m_unsigned};
-}
-
-DatabaseQuery::ParamValue DatabaseQuery::NewValue(const DatabaseField& field) {
-    // New values are the agent's own text; the server converts it to the column's type.
-    return ParamValue{field.m_null, field.m_value, ColumnKind::BinaryText, false};
-}
-
-std::string DatabaseQuery::rowCondition(std::vector<ParamValue>& values) const {
-    std::string condition;
-    auto add = [&condition](const std::string& test) {
-        condition += (condition.empty() ? " WHERE " : " AND ") + test;
-    };
-    const std::vector<const DatabaseField*> fields = identifyingFields();
-    const bool byKey = !fields.empty() && fields.front()->IsPrimaryKey();
-    for (const DatabaseField* field : fields) {
-        const std::string column = QuoteName(field->m_column);
-        if (byKey) {
-            // The key is unique under its own collation: equality finds the one row.
-            add(column + "=?");
-            values.push_back(OriginalValue(*field));
-            continue;
-        }
-        // No key: the row is the first one whose values are all the ones it was read with.
-        // "<=>" compares NULL with NULL as equal.
-        add(column + "<=>?");
-        values.push_back(OriginalValue(*field));
-        if (field->Kind() == ColumnKind::Text) {
-            // A collation may take other text as equal ("a" and "A ", "ação" and "acao"): the
-            // bytes must also match. The plain test above still lets an index narrow the search.
-            add("CAST(CONVERT(" + column + " USING utf8mb4) AS BINARY)<=>CAST(? AS BINARY)");
-            values.push_back(OriginalValue(*field));
-        }
-    }
-    return byKey ? condition : condition + " LIMIT 1";
 }
 
 std::string DatabaseQuery::RowIdentity() const {
     if (!m_active || m_eof) {
         throw DatabaseError("Não há registro atual para identificar", 0);
     }
-    std::string identity;
-    for (const DatabaseField* field : identifyingFields()) {
-        identity += field->m_column;
-        identity += field->m_originalNull
-                        ? "=NULL"
-                        : "=" + std::to_string(field->m_original.size()) + ":" + field->m_original;
-        identity += '\n';
-    }
-    return identity;
+    return RowIdentityText(m_fields);
 }
 
 bool DatabaseQuery::IdentifiesByKey() const {
-    return std::any_of(m_fields.begin(), m_fields.end(),
-                       [](const DatabaseField& field) { return field.IsPrimaryKey(); });
+    return IdentifiedByKey(m_fields);
 }
 
 unsigned long long DatabaseQuery::runChange(const std::string& sql,
-                                            const std::vector<ParamValue>& values,
+                                            const std::vector<BoundValue>& values,
                                             unsigned long long* insertId, Repeatable repeatable) {
-    TypedBinds binds(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        binds.set(i, values[i]);
-    }
+    StatementBinds binds(values);
     StatementHandle statement;
     bool reconnected = false;
     int conflicts = 0;
@@ -844,7 +571,7 @@ unsigned long long DatabaseQuery::runChange(const std::string& sql,
             failFromLibrary(mysql_errno(session), mysql_error(session));
         }
         if (mysql_stmt_prepare(statement.get(), sql.data(), sql.size()) == 0 &&
-            (values.empty() || mysql_stmt_bind_param(statement.get(), binds.binds.data()) == 0) &&
+            (values.empty() || mysql_stmt_bind_param(statement.get(), binds.Binds()) == 0) &&
             mysql_stmt_execute(statement.get()) == 0) {
             break;
         }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "printing/database/ColumnSource.h"
 #include "printing/database/DatabaseField.h"
+#include "printing/database/NamedParameters.h"
 
-#include <cstdint>
-#include <filesystem>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 class DatabaseConnection;
+struct BoundValue;
 
 // A statement with named parameters (":NAME", bound as text) run on the shared connection.
 // A SELECT is walked row by row through a server-side cursor, one row in memory at a time, and
@@ -24,7 +26,7 @@ class DatabaseConnection;
 // written once more on a fresh one (the same UPDATE twice changes nothing more); the query is
 // closed then, its cursor gone with the old session. A field's file that cannot be written
 // (SaveToFile) leaves both as they were, and no partial file behind.
-class DatabaseQuery {
+class DatabaseQuery : private ColumnSource {
 public:
     explicit DatabaseQuery(DatabaseConnection& connection, std::string sql = {});
     DatabaseQuery(const DatabaseQuery&) = delete;
@@ -77,23 +79,17 @@ public:
     void Delete();
 
 private:
-    friend class DatabaseField;
     struct Statement;
-    struct TypedBinds;
-    // A value bound to a statement: NULL, or text sent as its column's own type where comparing
-    // it as text could match another value (numbers, bits) or miss this one.
-    struct ParamValue {
-        bool null = false;
-        std::string text;
-        ColumnKind kind = ColumnKind::BinaryText;
-        bool isUnsigned = false;
-    };
     enum class Mode { Browse, Inserting, Editing };
+
+    // What the fields of the current row ask of their query.
+    std::string ReadColumn(unsigned index) override;
+    void CopyColumn(unsigned index, const std::function<void(std::string_view)>& write) override;
+    void RequireEditing() override;
 
     [[noreturn]] void failFromLibrary(unsigned code, const char* message);
     [[noreturn]] void fail(const std::string& message);
     void requireCurrentRow(const char* action);
-    void requireEditing();
     void postPendingChanges();
 
     void prepare();
@@ -102,25 +98,15 @@ private:
     void fetchRow();
     // Copies up to size bytes of column index of the current row, from offset on, into buffer.
     void fetchColumnPiece(unsigned index, char* buffer, std::size_t size, unsigned long offset);
-    std::string readColumn(unsigned index);
-    std::uintmax_t saveColumnToFile(unsigned index, const std::filesystem::path& path);
-    std::vector<const DatabaseField*> identifyingFields() const;
-    static ParamValue OriginalValue(const DatabaseField& field);
-    static ParamValue NewValue(const DatabaseField& field);
-    // " WHERE ..." finding the current row; its values are appended to values.
-    std::string rowCondition(std::vector<ParamValue>& values) const;
     // Whether a statement gives the same result when the server applies it twice.
     enum class Repeatable { No, Yes };
-    unsigned long long runChange(const std::string& sql, const std::vector<ParamValue>& values,
+    unsigned long long runChange(const std::string& sql, const std::vector<BoundValue>& values,
                                  unsigned long long* insertId = nullptr,
                                  Repeatable repeatable = Repeatable::No);
 
     DatabaseConnection& m_connection;
     std::string m_sql;
-    std::string m_serverSql;                                   // ":NAME" replaced by "?"
-    std::vector<std::pair<std::string, std::string>> m_params; // name, value
-    std::vector<std::size_t> m_paramOrder;                     // index into m_params per "?"
-    std::vector<std::size_t> m_placeholders;                   // where each "?" stands
+    NamedParameters m_params;
 
     std::unique_ptr<Statement> m_statement;
     std::vector<DatabaseField> m_fields;
