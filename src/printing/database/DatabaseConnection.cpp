@@ -1,7 +1,6 @@
 #include "printing/database/DatabaseConnection.h"
 
 #include "printing/database/DatabaseErrors.h"
-#include "printing/database/DatabaseQuery.h"
 #include "printing/database/LoginGuard.h"
 #include "printing/database/MysqlErrors.h"
 #include "printing/database/SessionTls.h"
@@ -84,8 +83,8 @@ void DatabaseConnection::Open() {
 
 void DatabaseConnection::Close() noexcept {
     // Statements belong to the session: close them while it still exists.
-    for (DatabaseQuery* query : m_queries) {
-        query->Close();
+    for (SessionDependent* dependent : m_dependents) {
+        dependent->Close();
     }
     m_session.reset();
 }
@@ -132,10 +131,11 @@ std::string DatabaseConnection::QuotedText(const std::string& value) const {
     return "'" + escaped + "'";
 }
 
-void DatabaseConnection::attach(DatabaseQuery* query) {
-    m_queries.push_back(query);
+void DatabaseConnection::Attach(SessionDependent& dependent) {
+    m_dependents.push_back(&dependent);
 }
 
-void DatabaseConnection::detach(DatabaseQuery* query) noexcept {
-    m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), query), m_queries.end());
+void DatabaseConnection::Detach(SessionDependent& dependent) noexcept {
+    m_dependents.erase(std::remove(m_dependents.begin(), m_dependents.end(), &dependent),
+                       m_dependents.end());
 }

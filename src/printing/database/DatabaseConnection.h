@@ -7,7 +7,18 @@
 #include <vector>
 
 struct st_mysql;
-class DatabaseQuery;
+
+// What runs statements on the session: they belong to it, so it is closed before the session ends.
+class SessionDependent {
+public:
+    virtual void Close() noexcept = 0;
+
+protected:
+    SessionDependent() = default;
+    SessionDependent(const SessionDependent&) = default;
+    SessionDependent& operator=(const SessionDependent&) = default;
+    ~SessionDependent() = default;
+};
 
 // The one session with the remote database. Open is a no-op while open; Close ends the session and
 // closes every query object using it. Any failure of the session or of a query on it closes both,
@@ -37,18 +48,18 @@ public:
 
     const ConnectionSettings& settings() const noexcept { return m_settings; }
 
-private:
-    friend class DatabaseQuery;
+    // The client library's session, for the statements run on it; null when closed.
+    st_mysql* Session() const noexcept { return m_session.get(); }
+    // Closes dependent with the session, until it is detached.
+    void Attach(SessionDependent& dependent);
+    void Detach(SessionDependent& dependent) noexcept;
 
+private:
     struct SessionCloser {
         void operator()(st_mysql* session) const noexcept;
     };
 
-    st_mysql* session() const noexcept { return m_session.get(); }
-    void attach(DatabaseQuery* query);
-    void detach(DatabaseQuery* query) noexcept;
-
     ConnectionSettings m_settings;
     std::unique_ptr<st_mysql, SessionCloser> m_session;
-    std::vector<DatabaseQuery*> m_queries;
+    std::vector<SessionDependent*> m_dependents;
 };

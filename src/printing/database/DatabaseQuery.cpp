@@ -99,13 +99,13 @@ struct DatabaseQuery::Statement {
 
 DatabaseQuery::DatabaseQuery(DatabaseConnection& connection, std::string sql)
     : m_connection(connection) {
-    m_connection.attach(this);
+    m_connection.Attach(*this);
     SetSQL(std::move(sql));
 }
 
 DatabaseQuery::~DatabaseQuery() {
     Close();
-    m_connection.detach(this);
+    m_connection.Detach(*this);
 }
 
 void DatabaseQuery::SetSQL(std::string text) {
@@ -357,10 +357,10 @@ void DatabaseQuery::prepare() {
     const bool reused = m_connection.Connected();
     m_connection.Open();
     for (bool retried = false;; retried = true) {
-        StatementHandle statement(mysql_stmt_init(m_connection.session()));
+        StatementHandle statement(mysql_stmt_init(m_connection.Session()));
         if (!statement) {
-            failFromLibrary(mysql_errno(m_connection.session()),
-                            mysql_error(m_connection.session()));
+            failFromLibrary(mysql_errno(m_connection.Session()),
+                            mysql_error(m_connection.Session()));
         }
         const std::string& sql = m_params.ServerSql();
         if (mysql_stmt_prepare(statement.get(), sql.data(), sql.size()) == 0) {
@@ -565,7 +565,7 @@ unsigned long long DatabaseQuery::runChange(const std::string& sql,
     bool reconnected = false;
     int conflicts = 0;
     for (;;) {
-        MYSQL* session = m_connection.session();
+        MYSQL* session = m_connection.Session();
         statement.reset(mysql_stmt_init(session));
         if (!statement) {
             failFromLibrary(mysql_errno(session), mysql_error(session));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/database/ColumnSource.h"
+#include "printing/database/DatabaseConnection.h"
 #include "printing/database/DatabaseField.h"
 #include "printing/database/NamedParameters.h"
 
@@ -11,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-class DatabaseConnection;
 struct BoundValue;
 
 // A statement with named parameters (":NAME", bound as text) run on the shared connection.
@@ -26,7 +26,7 @@ struct BoundValue;
 // written once more on a fresh one (the same UPDATE twice changes nothing more); the query is
 // closed then, its cursor gone with the old session. A field's file that cannot be written
 // (SaveToFile) leaves both as they were, and no partial file behind.
-class DatabaseQuery : private ColumnSource {
+class DatabaseQuery : private ColumnSource, private SessionDependent {
 public:
     explicit DatabaseQuery(DatabaseConnection& connection, std::string sql = {});
     DatabaseQuery(const DatabaseQuery&) = delete;
@@ -49,7 +49,7 @@ public:
     // again at once, a few times, before its error counts.
     void ExecSQL();
     // Drops the result and any unposted change; a no-op when closed.
-    void Close() noexcept;
+    void Close() noexcept override;
 
     bool Active() const noexcept { return m_active; }
     bool Eof() const noexcept { return m_eof; }
