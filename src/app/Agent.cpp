@@ -61,12 +61,12 @@ void Agent::OnPollTimer() noexcept {
             return;
         }
         m_poller.TimerEnviaMsgTimer();
-        refreshToolTip();
+        RefreshToolTip();
     });
     m_inPollTick = false;
 }
 
-void Agent::refreshToolTip() {
+void Agent::RefreshToolTip() {
     const JobFollowUp* followUp = m_poller.FollowUp();
     const std::string text =
         TrayToolTipText(LocalTimeOf(m_poller.LastPrinted()),
@@ -83,7 +83,7 @@ void Agent::RunCommandsChosenDuringTheCycle() noexcept {
     // taken first.
     const std::vector<TrayCommand> chosen = std::exchange(m_commandsAfterCycle, {});
     for (const TrayCommand command : chosen) {
-        runCommand(command);
+        RunCommand(command);
     }
 }
 
@@ -95,10 +95,10 @@ void Agent::OnMenuCommand(TrayCommand command) noexcept {
         }
         return;
     }
-    runCommand(command);
+    RunCommand(command);
 }
 
-void Agent::runCommand(TrayCommand command) noexcept {
+void Agent::RunCommand(TrayCommand command) noexcept {
     RunReportingErrors(m_side.boxes, [this, command] {
         switch (command) {
         case TrayCommand::CreateStartupShortcut:

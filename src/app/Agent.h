@@ -79,8 +79,8 @@ public:
     TFalavix& Falavix11() { return m_falavix11; }
 
 private:
-    void runCommand(TrayCommand command) noexcept;
-    void refreshToolTip();
+    void RunCommand(TrayCommand command) noexcept;
+    void RefreshToolTip();
 
     TParametros& m_parametros;
     const ComputerName& m_computerName;

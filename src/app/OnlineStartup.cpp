@@ -30,7 +30,7 @@ bool OnlineStartup::Run() {
     m_timer.SetInterval(kOnlineInterval);
     if (const auto failure = Register()) {
         m_registrationPending = true;
-        retryLater(*failure);
+        RetryLater(*failure);
         return true;
     }
     m_timer.SetEnabled(true);
@@ -40,7 +40,7 @@ bool OnlineStartup::Run() {
 bool OnlineStartup::CompleteRegistration() {
     m_timer.SetEnabled(false);
     if (const auto failure = Register()) {
-        retryLater(*failure);
+        RetryLater(*failure);
         return false;
     }
     m_registrationPending = false;
@@ -57,7 +57,7 @@ std::optional<std::string> OnlineStartup::Register() {
     }
 }
 
-void OnlineStartup::retryLater(const std::string& failure) {
+void OnlineStartup::RetryLater(const std::string& failure) {
     m_timer.SetInterval(m_retryInterval);
     m_retryInterval = std::min(2 * m_retryInterval, kLongestRetryInterval);
     if (failure == m_failureSaid) {

@@ -44,7 +44,7 @@ private:
     // Registers the printers; gives the failure's text, or nothing once they are published.
     std::optional<std::string> Register();
     // After a failed attempt: says the failure if it is new, and runs the timer at the next pause.
-    void retryLater(const std::string& failure);
+    void RetryLater(const std::string& failure);
 
     const ConnectivityProbe& m_probe;
     PrinterRegistry& m_registry;

@@ -48,7 +48,7 @@ void TrayCommands::A1Click() {
     m_registry.RegistrarImpressoras();
 }
 
-void TrayCommands::executeForCompany(const char* statement) {
+void TrayCommands::ExecuteForCompany(const char* statement) {
     // On a session of its own: one the poll keeps may have died since its last poll.
     m_store.DBConexaoServidorMobile.Close();
     m_store.DBConexaoServidorMobile.Open();
@@ -62,7 +62,7 @@ void TrayCommands::executeForCompany(const char* statement) {
 void TrayCommands::l1Click() noexcept {
     m_errorPath.Run(texts::kClearQueueFailedCaption, [this] {
         m_timer.SetEnabled(false);
-        executeForCompany(remote_statements::kApagarImpressoes);
+        ExecuteForCompany(remote_statements::kApagarImpressoes);
         // No poll may run while the operator reads the confirmation.
         m_boxes.ShowMessage(texts::kQueueCleared);
         m_timer.SetEnabled(true);
@@ -72,7 +72,7 @@ void TrayCommands::l1Click() noexcept {
 void TrayCommands::L2Click() noexcept {
     m_errorPath.Run(texts::kClearPrintersFailedCaption, [this] {
         m_timer.SetEnabled(false);
-        executeForCompany(remote_statements::kApagarImpressoras);
+        ExecuteForCompany(remote_statements::kApagarImpressoras);
         m_timer.SetEnabled(true);
         m_boxes.ShowMessage(texts::kPrinterListCleared);
     });

@@ -41,7 +41,7 @@ public:
 
 private:
     // Runs one of the company-wide delete statements on db_aux.
-    void executeForCompany(const char* statement);
+    void ExecuteForCompany(const char* statement);
 
     TParametros& m_parametros;
     MessageBoxes& m_boxes;

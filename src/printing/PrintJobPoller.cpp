@@ -98,13 +98,13 @@ void PrintJobPoller::TimerEnviaMsgTimer() {
         return;
     }
     CaughtErrorPath(m_timer, m_alertaErro).Run(texts::kPrintFailedCaption, [this] {
-        printPendingJobs();
+        PrintPendingJobs();
     });
 }
 
-void PrintJobPoller::printPendingJobs() {
+void PrintJobPoller::PrintPendingJobs() {
     DatabaseConnection& connection = m_store.DBConexaoServidorMobile;
-    const std::optional<bool> pending = pendingJobs();
+    const std::optional<bool> pending = PendingJobs();
     if (pending == false) {
         m_ledger.ForgetAll();
     } else if (pending == true) {
@@ -113,7 +113,7 @@ void PrintJobPoller::printPendingJobs() {
             m_store.OpenForComputer(jobs, m_parametros.CNPJ, m_parametros.Computador);
             m_ledger.BeginWalk();
             while (!jobs.Eof() && !m_stop.Requested()) {
-                handleCurrentJob(jobs);
+                HandleCurrentJob(jobs);
             }
         } catch (const ConnectionLostError&) {
             m_sessions.Lost(connection); // the failure is reported as before; then the pause
@@ -132,7 +132,7 @@ void PrintJobPoller::printPendingJobs() {
     }
 }
 
-std::optional<bool> PrintJobPoller::pendingJobs() {
+std::optional<bool> PrintJobPoller::PendingJobs() {
     if (!m_sessions.Kept() || !m_store.DBConexaoServidorMobile.Connected()) {
         return m_store.HasPendingJobs(m_parametros.CNPJ, m_parametros.Computador);
     }
@@ -145,7 +145,7 @@ std::optional<bool> PrintJobPoller::pendingJobs() {
 }
 
 // Handles the current job and moves to the next one. Only a database failure leaves it.
-void PrintJobPoller::handleCurrentJob(DatabaseQuery& jobs) {
+void PrintJobPoller::HandleCurrentJob(DatabaseQuery& jobs) {
     const std::string job = jobs.RowIdentity();
     m_ledger.Seen(job);
     if (!m_ledger.AwaitsMarkOnly(job, GuidWithoutKey(jobs))) {
@@ -154,7 +154,7 @@ void PrintJobPoller::handleCurrentJob(DatabaseQuery& jobs) {
             return;
         }
         try {
-            printCurrentJob(jobs, job);
+            PrintCurrentJob(jobs, job);
         } catch (const DatabaseError&) {
             throw;
         } catch (...) {
@@ -165,7 +165,7 @@ void PrintJobPoller::handleCurrentJob(DatabaseQuery& jobs) {
             return;
         }
     }
-    markPrinted(jobs, job);
+    MarkPrinted(jobs, job);
     m_lastPrinted = std::chrono::system_clock::now();
     // A mark that needed a fresh session closed the query: the next jobs wait for the next cycle.
     if (jobs.Active()) {
@@ -176,7 +176,7 @@ void PrintJobPoller::handleCurrentJob(DatabaseQuery& jobs) {
 
 // Everything that can refuse the job is checked before the printer is switched or a file
 // written: an unusable GUID and settings that pick no program leave the workstation untouched.
-void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs, const std::string& job) {
+void PrintJobPoller::PrintCurrentJob(DatabaseQuery& jobs, const std::string& job) {
     const std::string guid = jobs.FieldByName("GUID").AsString();
     if (const auto reason = UnsafeSpoolNameReason(guid)) {
         throw std::runtime_error("O GUID \"" + Displayable(guid) +
@@ -200,8 +200,8 @@ void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs, const std::string& job
     // it: its empty file is written and the job marked, but no program is started.
     if (size > 0) {
         const std::optional<SubmittedJob> submitted =
-            handOver(backend, currentDirectory, spoolPath, printer);
-        follow(guid, submitted, printer, spoolPath);
+            HandOver(backend, currentDirectory, spoolPath, printer);
+        Follow(guid, submitted, printer, spoolPath);
     }
     // From here on the document is printing: whatever happens to the mark, this run never
     // hands it over again.
@@ -215,7 +215,7 @@ void PrintJobPoller::printCurrentJob(DatabaseQuery& jobs, const std::string& job
     }
 }
 
-std::optional<SubmittedJob> PrintJobPoller::handOver(PrintBackend backend,
+std::optional<SubmittedJob> PrintJobPoller::HandOver(PrintBackend backend,
                                                      const std::string& currentDirectory,
                                                      const std::string& spoolPath,
                                                      const std::string& printer) {
@@ -228,7 +228,7 @@ std::optional<SubmittedJob> PrintJobPoller::handOver(PrintBackend backend,
                            m_services.processes, spoolPath, printer);
 }
 
-void PrintJobPoller::follow(const std::string& guid, const std::optional<SubmittedJob>& submitted,
+void PrintJobPoller::Follow(const std::string& guid, const std::optional<SubmittedJob>& submitted,
                             const std::string& printer, const std::string& spoolPath) {
     if (!m_followUp) {
         return;
@@ -249,7 +249,7 @@ void PrintJobPoller::follow(const std::string& guid, const std::optional<Submitt
     m_followUp->HandedOver(guid, watched);
 }
 
-void PrintJobPoller::markPrinted(DatabaseQuery& jobs, const std::string& job) {
+void PrintJobPoller::MarkPrinted(DatabaseQuery& jobs, const std::string& job) {
     jobs.Edit();
     jobs.FieldByName("ARQUIVO").Clear();
     jobs.FieldByName("IMPRIMIR").SetAsString("N");

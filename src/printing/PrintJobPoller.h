@@ -78,22 +78,22 @@ public:
     }
 
 private:
-    void printPendingJobs();
-    void handleCurrentJob(DatabaseQuery& jobs);
-    void printCurrentJob(DatabaseQuery& jobs, const std::string& job);
+    void PrintPendingJobs();
+    void HandleCurrentJob(DatabaseQuery& jobs);
+    void PrintCurrentJob(DatabaseQuery& jobs, const std::string& job);
     // Gives the spool file to the program the settings pick, for the job's printer (empty: the
     // default printer).
     // The job the print system took, when it was handed to it rather than to a program.
-    std::optional<SubmittedJob> handOver(PrintBackend backend, const std::string& currentDirectory,
+    std::optional<SubmittedJob> HandOver(PrintBackend backend, const std::string& currentDirectory,
                                          const std::string& spoolPath, const std::string& printer);
     // Follows a job handed over: by its number when the print system gave one, otherwise by its
     // document's name in its printer's queue.
-    void follow(const std::string& guid, const std::optional<SubmittedJob>& submitted,
+    void Follow(const std::string& guid, const std::optional<SubmittedJob>& submitted,
                 const std::string& printer, const std::string& spoolPath);
-    void markPrinted(DatabaseQuery& jobs, const std::string& job);
+    void MarkPrinted(DatabaseQuery& jobs, const std::string& job);
     // Whether a job is pending, asked on the kept session when one is open; nothing when that
     // session was found dead.
-    std::optional<bool> pendingJobs();
+    std::optional<bool> PendingJobs();
 
     const TParametros& m_parametros;
     PollTimer& m_timer;

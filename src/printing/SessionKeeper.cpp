@@ -33,7 +33,7 @@ void SessionKeeper::Lost(DatabaseConnection& connection) {
     connection.Close();
     m_session = 0;
     if (Kept()) {
-        m_pauseEnds = drawnAfter(std::chrono::milliseconds::zero(), kLongestReconnectPause);
+        m_pauseEnds = DrawnAfter(std::chrono::milliseconds::zero(), kLongestReconnectPause);
     }
 }
 
@@ -47,14 +47,14 @@ void SessionKeeper::EndCycle(DatabaseConnection& connection) {
     // tray command left) begins its life now.
     if (connection.SessionId() != m_session) {
         m_session = connection.SessionId();
-        m_lifeEnds = drawnAfter(kShortestLife, kLongestLife);
+        m_lifeEnds = DrawnAfter(kShortestLife, kLongestLife);
     } else if (m_clock.Now() >= m_lifeEnds) {
         connection.Close();
         m_session = 0;
     }
 }
 
-Clock::TimePoint SessionKeeper::drawnAfter(std::chrono::milliseconds shortest,
+Clock::TimePoint SessionKeeper::DrawnAfter(std::chrono::milliseconds shortest,
                                            std::chrono::milliseconds longest) {
     const double fraction = m_spread->Fraction();
     const auto span = std::chrono::duration<double, std::milli>(longest - shortest);

@@ -48,7 +48,7 @@ public:
     void EndCycle(DatabaseConnection& connection);
 
 private:
-    Clock::TimePoint drawnAfter(std::chrono::milliseconds shortest,
+    Clock::TimePoint DrawnAfter(std::chrono::milliseconds shortest,
                                 std::chrono::milliseconds longest);
 
     DatabaseSession m_mode;

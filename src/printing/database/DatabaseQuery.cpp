@@ -122,7 +122,7 @@ void DatabaseQuery::Open() {
     if (m_active) {
         return;
     }
-    prepare();
+    Prepare();
     MYSQL_STMT* statement = m_statement->handle.get();
     // The columns' flags as the statement's preparation describes them: the cursor's result
     // carries no key flags, since the server reads it from a temporary table of its own. Copied
@@ -140,16 +140,16 @@ void DatabaseQuery::Open() {
     const unsigned long prefetch = 1;
     if (mysql_stmt_attr_set(statement, STMT_ATTR_CURSOR_TYPE, &cursor) != 0 ||
         mysql_stmt_attr_set(statement, STMT_ATTR_PREFETCH_ROWS, &prefetch) != 0) {
-        failFromLibrary(mysql_stmt_errno(statement), mysql_stmt_error(statement));
+        FailFromLibrary(mysql_stmt_errno(statement), mysql_stmt_error(statement));
     }
-    bindParameters();
+    BindParameters();
     if (mysql_stmt_execute(statement) != 0) {
-        failFromLibrary(mysql_stmt_errno(statement), mysql_stmt_error(statement));
+        FailFromLibrary(mysql_stmt_errno(statement), mysql_stmt_error(statement));
     }
-    describeResult(preparedFlags);
+    DescribeResult(preparedFlags);
     m_active = true;
     m_eof = false;
-    fetchRow();
+    FetchRow();
 }
 
 bool DatabaseQuery::FindsRows() {
@@ -162,14 +162,14 @@ bool DatabaseQuery::FindsRows() {
 
 void DatabaseQuery::ExecSQL() {
     Close();
-    prepare();
+    Prepare();
     MYSQL_STMT* statement = m_statement->handle.get();
-    bindParameters();
+    BindParameters();
     // A statement that lost a conflict was rolled back: it is run again at once.
     for (int conflicts = 0; mysql_stmt_execute(statement) != 0; ++conflicts) {
         const unsigned code = mysql_stmt_errno(statement);
         if (!IsTransientConflict(code) || conflicts == kConflictRetries) {
-            failFromLibrary(code, mysql_stmt_error(statement));
+            FailFromLibrary(code, mysql_stmt_error(statement));
         }
     }
     m_rowsAffected = mysql_stmt_affected_rows(statement);
@@ -186,13 +186,13 @@ void DatabaseQuery::Close() noexcept {
 
 void DatabaseQuery::Next() {
     if (!m_active) {
-        fail("A consulta está fechada: não é possível avançar");
+        Fail("A consulta está fechada: não é possível avançar");
     }
     if (m_eof) {
         return;
     }
-    postPendingChanges();
-    fetchRow();
+    PostPendingChanges();
+    FetchRow();
 }
 
 DatabaseField& DatabaseQuery::FieldByName(std::string_view name) {
@@ -210,9 +210,9 @@ DatabaseField& DatabaseQuery::FieldByName(std::string_view name) {
 
 void DatabaseQuery::Insert() {
     if (!m_active) {
-        fail("A consulta está fechada: não é possível incluir um registro");
+        Fail("A consulta está fechada: não é possível incluir um registro");
     }
-    postPendingChanges();
+    PostPendingChanges();
     m_backup = m_fields;
     m_backupEof = m_eof;
     for (DatabaseField& field : m_fields) {
@@ -226,7 +226,7 @@ void DatabaseQuery::Edit() {
     if (m_mode != Mode::Browse) {
         return;
     }
-    requireCurrentRow("alterar");
+    RequireCurrentRow("alterar");
     m_backup = m_fields;
     m_backupEof = m_eof;
     m_mode = Mode::Editing;
@@ -247,7 +247,7 @@ void DatabaseQuery::Post() {
         return;
     }
     if (m_table.empty()) {
-        fail("O resultado da consulta não vem de uma única tabela: o registro não pode ser "
+        Fail("O resultado da consulta não vem de uma única tabela: o registro não pode ser "
              "gravado");
     }
     std::vector<BoundValue> values;
@@ -265,7 +265,7 @@ void DatabaseQuery::Post() {
         }
         sql = "INSERT INTO " + m_table + " (" + columns + ") VALUES (" + marks + ")";
         unsigned long long insertId = 0;
-        runChange(sql, values, &insertId);
+        RunChange(sql, values, &insertId);
         // A key the server numbered itself identifies the new row from now on.
         for (DatabaseField& field : m_fields) {
             if (field.IsAutoIncrement() && !field.IsModified() && insertId != 0) {
@@ -284,7 +284,7 @@ void DatabaseQuery::Post() {
         if (!assignments.empty()) {
             const std::string condition = RowCondition(m_fields, values);
             sql = "UPDATE " + m_table + " SET " + assignments + condition;
-            if (runChange(sql, values, nullptr, Repeatable::Yes) != 1) {
+            if (RunChange(sql, values, nullptr, Repeatable::Yes) != 1) {
                 const std::string message = "O registro não foi encontrado no servidor para ser "
                                             "alterado: outro usuário o alterou ou excluiu";
                 // By its key the row can only have been deleted; found by its values, it may
@@ -293,7 +293,7 @@ void DatabaseQuery::Post() {
                     m_connection.Close();
                     throw RowGoneError(message, 0);
                 }
-                fail(message);
+                Fail(message);
             }
         }
     }
@@ -310,56 +310,56 @@ void DatabaseQuery::Delete() {
         return;
     }
     Cancel();
-    requireCurrentRow("excluir");
+    RequireCurrentRow("excluir");
     if (m_table.empty()) {
-        fail("O resultado da consulta não vem de uma única tabela: o registro não pode ser "
+        Fail("O resultado da consulta não vem de uma única tabela: o registro não pode ser "
              "excluído");
     }
     std::vector<BoundValue> values;
     const std::string condition = RowCondition(m_fields, values);
-    if (runChange("DELETE FROM " + m_table + condition, values) != 1) {
-        fail("O registro não foi encontrado no servidor para ser excluído: outro usuário o "
+    if (RunChange("DELETE FROM " + m_table + condition, values) != 1) {
+        Fail("O registro não foi encontrado no servidor para ser excluído: outro usuário o "
              "alterou ou excluiu");
     }
-    fetchRow();
+    FetchRow();
 }
 
-void DatabaseQuery::failFromLibrary(unsigned code, const char* message) {
+void DatabaseQuery::FailFromLibrary(unsigned code, const char* message) {
     const std::string text = message != nullptr ? message : "";
     m_connection.Close();
     ThrowMysqlError(code, text, false);
 }
 
-void DatabaseQuery::fail(const std::string& message) {
+void DatabaseQuery::Fail(const std::string& message) {
     m_connection.Close();
     throw DatabaseError(message, 0);
 }
 
-void DatabaseQuery::requireCurrentRow(const char* action) {
+void DatabaseQuery::RequireCurrentRow(const char* action) {
     if (!m_active || m_eof) {
-        fail(std::string("Não há registro atual para ") + action);
+        Fail(std::string("Não há registro atual para ") + action);
     }
 }
 
 void DatabaseQuery::RequireEditing() {
     if (!m_active || m_mode == Mode::Browse) {
-        fail("O registro não está em inclusão nem em alteração");
+        Fail("O registro não está em inclusão nem em alteração");
     }
 }
 
-void DatabaseQuery::postPendingChanges() {
+void DatabaseQuery::PostPendingChanges() {
     if (m_mode != Mode::Browse) {
         Post();
     }
 }
 
-void DatabaseQuery::prepare() {
+void DatabaseQuery::Prepare() {
     const bool reused = m_connection.Connected();
     m_connection.Open();
     for (bool retried = false;; retried = true) {
         StatementHandle statement(mysql_stmt_init(m_connection.Session()));
         if (!statement) {
-            failFromLibrary(mysql_errno(m_connection.Session()),
+            FailFromLibrary(mysql_errno(m_connection.Session()),
                             mysql_error(m_connection.Session()));
         }
         const std::string& sql = m_params.ServerSql();
@@ -380,14 +380,14 @@ void DatabaseQuery::prepare() {
         }
         const std::string message = mysql_stmt_error(statement.get());
         statement.reset();
-        failFromLibrary(code, message.c_str());
+        FailFromLibrary(code, message.c_str());
     }
 }
 
-void DatabaseQuery::bindParameters() {
+void DatabaseQuery::BindParameters() {
     MYSQL_STMT* statement = m_statement->handle.get();
     if (mysql_stmt_param_count(statement) != m_params.PlaceholderCount()) {
-        fail("A instrução tem parâmetros que não estão no formato :NOME");
+        Fail("A instrução tem parâmetros que não estão no formato :NOME");
     }
     std::vector<BoundValue> values(m_params.PlaceholderCount());
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -396,18 +396,18 @@ void DatabaseQuery::bindParameters() {
     m_statement->parameters = std::make_unique<StatementBinds>(values);
     if (!values.empty() &&
         mysql_stmt_bind_param(statement, m_statement->parameters->Binds()) != 0) {
-        failFromLibrary(mysql_stmt_errno(statement), mysql_stmt_error(statement));
+        FailFromLibrary(mysql_stmt_errno(statement), mysql_stmt_error(statement));
     }
 }
 
-void DatabaseQuery::describeResult(const std::vector<unsigned>& preparedFlags) {
+void DatabaseQuery::DescribeResult(const std::vector<unsigned>& preparedFlags) {
     MYSQL_STMT* statement = m_statement->handle.get();
     m_statement->metadata.reset(mysql_stmt_result_metadata(statement));
     if (!m_statement->metadata) {
         if (mysql_stmt_errno(statement) != 0) {
-            failFromLibrary(mysql_stmt_errno(statement), mysql_stmt_error(statement));
+            FailFromLibrary(mysql_stmt_errno(statement), mysql_stmt_error(statement));
         }
-        fail("A instrução não devolve registros: use ExecSQL");
+        Fail("A instrução não devolve registros: use ExecSQL");
     }
     const unsigned count = mysql_num_fields(m_statement->metadata.get());
     const MYSQL_FIELD* columns = mysql_fetch_fields(m_statement->metadata.get());
@@ -473,11 +473,11 @@ void DatabaseQuery::describeResult(const std::vector<unsigned>& preparedFlags) {
         bind.error = &m_statement->errors[i];
     }
     if (count > 0 && mysql_stmt_bind_result(statement, m_statement->columns.data()) != 0) {
-        failFromLibrary(mysql_stmt_errno(statement), mysql_stmt_error(statement));
+        FailFromLibrary(mysql_stmt_errno(statement), mysql_stmt_error(statement));
     }
 }
 
-void DatabaseQuery::fetchRow() {
+void DatabaseQuery::FetchRow() {
     MYSQL_STMT* statement = m_statement->handle.get();
     const int result = mysql_stmt_fetch(statement);
     if (result == MYSQL_NO_DATA) {
@@ -485,7 +485,7 @@ void DatabaseQuery::fetchRow() {
         return;
     }
     if (result != 0 && result != MYSQL_DATA_TRUNCATED) {
-        failFromLibrary(mysql_stmt_errno(statement), mysql_stmt_error(statement));
+        FailFromLibrary(mysql_stmt_errno(statement), mysql_stmt_error(statement));
     }
     m_eof = false;
     for (unsigned index = 0; index < m_fields.size(); ++index) {
@@ -503,7 +503,7 @@ void DatabaseQuery::fetchRow() {
     }
 }
 
-void DatabaseQuery::fetchColumnPiece(unsigned index, char* buffer, std::size_t size,
+void DatabaseQuery::FetchColumnPiece(unsigned index, char* buffer, std::size_t size,
                                      unsigned long offset) {
     MYSQL_BIND bind = m_statement->columns[index];
     unsigned long total = 0;
@@ -515,31 +515,31 @@ void DatabaseQuery::fetchColumnPiece(unsigned index, char* buffer, std::size_t s
     bind.is_null = &null;
     bind.error = &error;
     if (mysql_stmt_fetch_column(m_statement->handle.get(), &bind, index, offset) != 0) {
-        failFromLibrary(mysql_stmt_errno(m_statement->handle.get()),
+        FailFromLibrary(mysql_stmt_errno(m_statement->handle.get()),
                         mysql_stmt_error(m_statement->handle.get()));
     }
 }
 
 std::string DatabaseQuery::ReadColumn(unsigned index) {
     if (!m_active || !m_statement || m_eof) {
-        fail("A consulta não está num registro");
+        Fail("A consulta não está num registro");
     }
     const unsigned long length = m_statement->lengths[index];
     // One byte more than the value: text columns get a terminating zero.
     std::string value(length + 1, '\0');
-    fetchColumnPiece(index, value.data(), value.size(), 0);
+    FetchColumnPiece(index, value.data(), value.size(), 0);
     value.resize(length);
     return value;
 }
 
 void DatabaseQuery::CopyColumn(unsigned index, const std::function<void(std::string_view)>& write) {
     if (!m_active || m_eof) {
-        fail("A consulta não está num registro");
+        Fail("A consulta não está num registro");
     }
     const unsigned long length = m_statement->lengths[index];
     std::vector<char> chunk(std::min<std::size_t>(kChunkSize, length));
     for (unsigned long offset = 0; offset < length;) {
-        fetchColumnPiece(index, chunk.data(), chunk.size(), offset);
+        FetchColumnPiece(index, chunk.data(), chunk.size(), offset);
         const std::size_t piece = std::min<std::size_t>(chunk.size(), length - offset);
         write(std::string_view(chunk.data(), piece));
         offset += piece;
@@ -557,7 +557,7 @@ bool DatabaseQuery::IdentifiesByKey() const {
     return IdentifiedByKey(m_fields);
 }
 
-unsigned long long DatabaseQuery::runChange(const std::string& sql,
+unsigned long long DatabaseQuery::RunChange(const std::string& sql,
                                             const std::vector<BoundValue>& values,
                                             unsigned long long* insertId, Repeatable repeatable) {
     StatementBinds binds(values);
@@ -568,7 +568,7 @@ unsigned long long DatabaseQuery::runChange(const std::string& sql,
         MYSQL* session = m_connection.Session();
         statement.reset(mysql_stmt_init(session));
         if (!statement) {
-            failFromLibrary(mysql_errno(session), mysql_error(session));
+            FailFromLibrary(mysql_errno(session), mysql_error(session));
         }
         if (mysql_stmt_prepare(statement.get(), sql.data(), sql.size()) == 0 &&
             (values.empty() || mysql_stmt_bind_param(statement.get(), binds.Binds()) == 0) &&
@@ -594,11 +594,11 @@ unsigned long long DatabaseQuery::runChange(const std::string& sql,
                 m_connection.Open();
             } catch (const DatabaseError&) {
                 // Still out of reach: what failed is the statement, on the session it lost.
-                failFromLibrary(code, message.c_str());
+                FailFromLibrary(code, message.c_str());
             }
             continue;
         }
-        failFromLibrary(code, message.c_str());
+        FailFromLibrary(code, message.c_str());
     }
     if (insertId != nullptr) {
         *insertId = mysql_stmt_insert_id(statement.get());

@@ -87,20 +87,20 @@ private:
     void CopyColumn(unsigned index, const std::function<void(std::string_view)>& write) override;
     void RequireEditing() override;
 
-    [[noreturn]] void failFromLibrary(unsigned code, const char* message);
-    [[noreturn]] void fail(const std::string& message);
-    void requireCurrentRow(const char* action);
-    void postPendingChanges();
+    [[noreturn]] void FailFromLibrary(unsigned code, const char* message);
+    [[noreturn]] void Fail(const std::string& message);
+    void RequireCurrentRow(const char* action);
+    void PostPendingChanges();
 
-    void prepare();
-    void bindParameters();
-    void describeResult(const std::vector<unsigned>& preparedFlags);
-    void fetchRow();
+    void Prepare();
+    void BindParameters();
+    void DescribeResult(const std::vector<unsigned>& preparedFlags);
+    void FetchRow();
     // Copies up to size bytes of column index of the current row, from offset on, into buffer.
-    void fetchColumnPiece(unsigned index, char* buffer, std::size_t size, unsigned long offset);
+    void FetchColumnPiece(unsigned index, char* buffer, std::size_t size, unsigned long offset);
     // Whether a statement gives the same result when the server applies it twice.
     enum class Repeatable { No, Yes };
-    unsigned long long runChange(const std::string& sql, const std::vector<BoundValue>& values,
+    unsigned long long RunChange(const std::string& sql, const std::vector<BoundValue>& values,
                                  unsigned long long* insertId = nullptr,
                                  Repeatable repeatable = Repeatable::No);
 

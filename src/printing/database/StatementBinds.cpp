@@ -17,7 +17,7 @@ StatementBinds::StatementBinds(const std::vector<BoundValue>& values)
     : m_binds(values.size()), m_lengths(values.size()), m_texts(values.size()),
       m_integers(values.size()), m_doubles(values.size()), m_floats(values.size()) {
     for (std::size_t i = 0; i < values.size(); ++i) {
-        set(i, values[i]);
+        Set(i, values[i]);
     }
 }
 
@@ -27,7 +27,7 @@ st_mysql_bind* StatementBinds::Binds() noexcept {
     return m_binds.data();
 }
 
-void StatementBinds::set(std::size_t index, const BoundValue& value) {
+void StatementBinds::Set(std::size_t index, const BoundValue& value) {
     MYSQL_BIND& bind = m_binds[index];
     bind = MYSQL_BIND{};
     if (value.null) {

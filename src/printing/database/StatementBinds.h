@@ -30,7 +30,7 @@ public:
     st_mysql_bind* Binds() noexcept;
 
 private:
-    void set(std::size_t index, const BoundValue& value);
+    void Set(std::size_t index, const BoundValue& value);
 
     std::vector<st_mysql_bind> m_binds;
     std::vector<unsigned long> m_lengths;
