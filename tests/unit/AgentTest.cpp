@@ -3,12 +3,12 @@
 // every connection, so each handler's error path shows; the operating system is stood in for.
 #include "app/Agent.h"
 
-#include "PlatformFakes.h"
 #include "common/ErrorLog.h"
 #include "common/IniFile.h"
 #include "common/MessageTexts.h"
 #include "support/FileContent.h"
 #include "support/LoopbackPort.h"
+#include "support/PlatformFakes.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/StartupFakes.h"
 #include "support/TemporaryDirectory.h"

@@ -1,8 +1,8 @@
 #include "printing/JobFollowUp.h"
 
 #include "common/MessageTexts.h"
+#include "support/PlatformFakes.h"
 #include "support/PollUntil.h"
-#include "unit/PlatformFakes.h"
 
 #include <atomic>
 #include <future>

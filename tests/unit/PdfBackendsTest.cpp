@@ -1,7 +1,7 @@
 #include "printing/PdfBackends.h"
 
-#include "PlatformFakes.h"
 #include "support/FileContent.h"
+#include "support/PlatformFakes.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 #include "printing/PrintJobFollower.h"
 
-#include "unit/PlatformFakes.h"
+#include "support/PlatformFakes.h"
 
 #include <gtest/gtest.h>
 #include <string>

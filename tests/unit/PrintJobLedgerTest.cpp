@@ -1,6 +1,6 @@
 #include "printing/PrintJobLedger.h"
 
-#include "unit/PlatformFakes.h"
+#include "support/PlatformFakes.h"
 
 #include <gtest/gtest.h>
 #include <vector>

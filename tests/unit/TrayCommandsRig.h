@@ -1,12 +1,12 @@
 #pragma once
 
-#include "PlatformFakes.h"
 #include "app/TrayCommands.h"
 #include "common/TParametros.h"
 #include "platform/GuidGenerator.h"
 #include "printing/PrinterRegistry.h"
 #include "printing/RemotePrintStore.h"
 #include "support/LoopbackPort.h"
+#include "support/PlatformFakes.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/ScopedEnvironment.h"
 #include "support/StartupFakes.h"

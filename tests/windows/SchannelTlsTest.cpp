@@ -14,10 +14,10 @@
 #include "printing/database/DatabaseConnection.h"
 #include "printing/database/DatabaseQuery.h"
 #include "support/LoopbackPort.h"
+#include "support/PlatformFakes.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/StartupFakes.h"
 #include "support/TemporaryDirectory.h"
-#include "unit/PlatformFakes.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>

@@ -14,10 +14,10 @@
 #include "printing/PrintJobPoller.h"
 #include "printing/PrinterRegistry.h"
 #include "support/FileContent.h"
+#include "support/PlatformFakes.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/StartupFakes.h"
 #include "support/TemporaryDirectory.h"
-#include "unit/PlatformFakes.h"
 
 #include <functional>
 #include <gmock/gmock.h>

@@ -12,10 +12,10 @@
 #include "printing/RemotePrintStore.h"
 #include "printing/database/DatabaseErrors.h"
 #include "support/FileContent.h"
+#include "support/PlatformFakes.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/StartupFakes.h"
 #include "support/TemporaryDirectory.h"
-#include "unit/PlatformFakes.h"
 
 #include <gmock/gmock.h>
 

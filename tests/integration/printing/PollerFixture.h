@@ -9,8 +9,8 @@
 #include "printing/PrintJobPoller.h"
 #include "support/FileContent.h"
 #include "support/LoopbackPort.h"
+#include "support/PlatformFakes.h"
 #include "support/TemporaryDirectory.h"
-#include "unit/PlatformFakes.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -15,9 +15,9 @@
 #include "support/CupsJobs.h"
 #include "support/DevCups.h"
 #include "support/FileContent.h"
+#include "support/PlatformFakes.h"
 #include "support/PollUntil.h"
 #include "support/TemporaryDirectory.h"
-#include "unit/PlatformFakes.h"
 
 #include <algorithm>
 #include <chrono>
