@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/Notices.h"
-#include "common/PollTimer.h"
 #include "common/TrayToolTip.h"
 #include "platform/Clock.h"
 #include "platform/PrintSystem.h"
@@ -186,21 +185,4 @@ class RecordingToolTip : public TrayToolTip {
 public:
     void SetToolTip(const std::string& text) override { given.push_back(text); }
     std::vector<std::string> given;
-};
-
-class RecordingTimer : public PollTimer {
-public:
-    explicit RecordingTimer(Journal& journal) : m_journal(journal) {}
-    void SetEnabled(bool enabled) override {
-        m_enabled = enabled;
-        m_journal.push_back(enabled ? "timer on " + std::to_string(m_interval) : "timer off");
-    }
-    bool Enabled() const override { return m_enabled; }
-    void SetInterval(int milliseconds) override { m_interval = milliseconds; }
-    int Interval() const override { return m_interval; }
-
-private:
-    Journal& m_journal;
-    bool m_enabled = false;
-    int m_interval = 1000;
 };

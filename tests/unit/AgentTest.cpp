@@ -6,6 +6,7 @@
 #include "common/ErrorLog.h"
 #include "common/IniFile.h"
 #include "common/MessageTexts.h"
+#include "support/FakePollTimer.h"
 #include "support/FileContent.h"
 #include "support/LoopbackPort.h"
 #include "support/PlatformFakes.h"
@@ -69,7 +70,7 @@ protected:
     ScriptedCnpjPrompt prompt;
     RecordingApplication application;
     Journal journal;
-    RecordingTimer timer{journal};
+    FakePollTimer timer{journal};
     RecordingNotices alerta{journal, "alerta"};
     RecordingNotices alertaErro{journal, "alertaErro"};
     RecordingToolTip toolTip;

@@ -1,6 +1,7 @@
 #include "common/CaughtErrorPath.h"
 
 #include "common/Utf8Path.h"
+#include "support/FakePollTimer.h"
 #include "support/FileContent.h"
 #include "support/TemporaryDirectory.h"
 
@@ -15,24 +16,6 @@ struct Journal {
     std::vector<std::string> steps;
     std::filesystem::path log;
     bool LogWritten() const { return std::filesystem::exists(log); }
-};
-
-class JournalTimer : public PollTimer {
-public:
-    explicit JournalTimer(Journal& journal) : m_journal(journal) {}
-    void SetEnabled(bool enabled) override {
-        m_enabled = enabled;
-        m_journal.steps.push_back(std::string(enabled ? "enable" : "disable") +
-                                  (m_journal.LogWritten() ? " (log written)" : ""));
-    }
-    bool Enabled() const override { return m_enabled; }
-    void SetInterval(int milliseconds) override { m_interval = milliseconds; }
-    int Interval() const override { return m_interval; }
-
-private:
-    Journal& m_journal;
-    bool m_enabled = false;
-    int m_interval = 1000;
 };
 
 class JournalNotices : public Notices {
@@ -50,10 +33,18 @@ private:
 
 class CaughtErrorPathTest : public testing::Test {
 protected:
+    CaughtErrorPathTest() {
+        // Each switch of the timer, with whether the log was written by then.
+        timer.onSetEnabled = [this](bool enabled) {
+            journal.steps.push_back(std::string(enabled ? "enable" : "disable") +
+                                    (journal.LogWritten() ? " (log written)" : ""));
+        };
+    }
+
     TemporaryDirectory folder;
     ScopedCurrentDirectory cwd{folder.path()};
     Journal journal{{}, folder.path() / "LOG" / "AppErro.txt"};
-    JournalTimer timer{journal};
+    FakePollTimer timer;
     JournalNotices notices{journal, timer};
     CaughtErrorPath path{timer, notices};
 };

@@ -5,6 +5,7 @@
 #include "platform/GuidGenerator.h"
 #include "printing/PrinterRegistry.h"
 #include "printing/RemotePrintStore.h"
+#include "support/FakePollTimer.h"
 #include "support/LoopbackPort.h"
 #include "support/PlatformFakes.h"
 #include "support/RecordingMessageBoxes.h"
@@ -69,7 +70,7 @@ struct TrayCommandsRig {
     ScopedEnvironment xdgConfigHome;
     std::filesystem::path program = "/opt/servidor/servidor-impressao";
     Journal journal;
-    RecordingTimer timer{journal};
+    FakePollTimer timer{journal};
     RecordingNotices alertaErro{journal, "AlertaErro"};
     RecordingMessageBoxes boxes;
     std::vector<std::string> timerAtBox;

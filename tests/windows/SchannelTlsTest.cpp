@@ -13,6 +13,7 @@
 #include "printing/PrinterRegistry.h"
 #include "printing/database/DatabaseConnection.h"
 #include "printing/database/DatabaseQuery.h"
+#include "support/FakePollTimer.h"
 #include "support/LoopbackPort.h"
 #include "support/PlatformFakes.h"
 #include "support/RecordingMessageBoxes.h"
@@ -166,7 +167,7 @@ TEST_F(SchannelTlsTest, ARefusedCertificateAtStartUpHealsWithoutARestart) {
     LoopbackPort probeEndpoint{true};
     const ConnectivityProbe probe("127.0.0.1", probeEndpoint.port());
     Journal journal;
-    RecordingTimer timer(journal);
+    FakePollTimer timer(journal);
     RecordingMessageBoxes boxes;
     RecordingApplication application;
     RecordingNotices alertaErro(journal, "alertaErro");

@@ -6,13 +6,13 @@
 #include "app/OnlineStartup.h"
 #include "common/ErrorLog.h"
 #include "common/MessageTexts.h"
-#include "common/PollTimer.h"
 #include "common/StopRequest.h"
 #include "common/TParametros.h"
 #include "platform/linux/LibuuidGuidGenerator.h"
 #include "printing/ConnectivityProbe.h"
 #include "printing/PrintJobPoller.h"
 #include "printing/PrinterRegistry.h"
+#include "support/FakePollTimer.h"
 #include "support/FileContent.h"
 #include "support/PlatformFakes.h"
 #include "support/RecordingMessageBoxes.h"
@@ -26,26 +26,6 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 
 namespace {
-
-// Runs `onEnable` at the moment it is enabled, to see the table as the first tick would.
-class WatchedTimer : public PollTimer {
-public:
-    void SetEnabled(bool enabled) override {
-        m_enabled = enabled;
-        if (enabled && onEnable) {
-            onEnable();
-        }
-    }
-    bool Enabled() const override { return m_enabled; }
-    void SetInterval(int milliseconds) override { m_interval = milliseconds; }
-    int Interval() const override { return m_interval; }
-
-    std::function<void()> onEnable;
-
-private:
-    bool m_enabled = false;
-    int m_interval = 5000;
-};
 
 // Start-up with a reachable probe endpoint and the local MariaDB.
 class OnlineStartupDbTest : public StoreFixture {
@@ -69,7 +49,7 @@ protected:
     PrinterListFake printSystem;
     LibuuidGuidGenerator guids;
     PrinterRegistry registry{store, parametros, printSystem, guids};
-    WatchedTimer timer;
+    FakePollTimer timer{5000};
     RecordingMessageBoxes boxes;
     RecordingApplication application;
     Journal journal;
@@ -80,7 +60,12 @@ protected:
 TEST_F(OnlineStartupDbTest, PublishesThePrintersThenEnablesTheTimer) {
     m_server->insertPrinter(guid("old"), m_cnpj, "PC-A", "Removida");
     long long rowsAtEnable = -1;
-    timer.onEnable = [&] { rowsAtEnable = publishedRows(); };
+    // The table as the first tick would see it.
+    timer.onSetEnabled = [&](bool enabled) {
+        if (enabled) {
+            rowsAtEnable = publishedRows();
+        }
+    };
     OnlineStartup startup(probe, registry, timer, boxes, application, alertaErro);
 
     EXPECT_TRUE(startup.Run());
@@ -217,7 +202,7 @@ TEST(OnlineStartupTlsTest, ARefusedCertificateHealsOnceTheServerPresentsTheRight
         LoopbackListener probeEndpoint;
         const ConnectivityProbe probe("127.0.0.1", probeEndpoint.port());
         Journal journal;
-        RecordingTimer timer(journal);
+        FakePollTimer timer(journal);
         RecordingMessageBoxes boxes;
         RecordingApplication application;
         RecordingNotices alerta(journal, "alerta");

@@ -4,13 +4,13 @@
 #include "LoopbackListener.h"
 #include "PrinterListFake.h"
 #include "common/MessageTexts.h"
-#include "common/PollTimer.h"
 #include "common/TParametros.h"
 #include "platform/linux/LibuuidGuidGenerator.h"
 #include "printing/ConnectivityProbe.h"
 #include "printing/PrinterRegistry.h"
 #include "printing/RemotePrintStore.h"
 #include "printing/database/DatabaseErrors.h"
+#include "support/FakePollTimer.h"
 #include "support/FileContent.h"
 #include "support/PlatformFakes.h"
 #include "support/RecordingMessageBoxes.h"
@@ -25,27 +25,6 @@ using testing::IsEmpty;
 
 namespace {
 
-// Writes every change into the journal that the print system shares.
-class JournalTimer : public PollTimer {
-public:
-    explicit JournalTimer(std::vector<std::string>& journal) : m_journal(journal) {}
-    void SetEnabled(bool enabled) override {
-        m_enabled = enabled;
-        m_journal.push_back(enabled ? "timer on" : "timer off");
-    }
-    bool Enabled() const override { return m_enabled; }
-    void SetInterval(int milliseconds) override {
-        m_interval = milliseconds;
-        m_journal.push_back("interval " + std::to_string(milliseconds));
-    }
-    int Interval() const override { return m_interval; }
-
-private:
-    std::vector<std::string>& m_journal;
-    bool m_enabled = false;
-    int m_interval = 5000;
-};
-
 ConnectionSettings DatabaseAt(unsigned port) {
     return LoopbackDatabaseAt(port, 2s);
 }
@@ -56,6 +35,13 @@ class OnlineStartupTest : public testing::Test {
 protected:
     OnlineStartupTest() {
         printSystem.onList = [this] { journal.push_back("printers listed"); };
+        // Every change of the timer goes into the journal that the print system shares.
+        timer.onSetEnabled = [this](bool enabled) {
+            journal.push_back(enabled ? "timer on" : "timer off");
+        };
+        timer.onSetInterval = [this](int milliseconds) {
+            journal.push_back("interval " + std::to_string(milliseconds));
+        };
     }
 
     std::vector<std::string> journal;
@@ -65,7 +51,7 @@ protected:
     PrinterListFake printSystem;
     LibuuidGuidGenerator guids;
     PrinterRegistry registry{store, parametros, printSystem, guids};
-    JournalTimer timer{journal};
+    FakePollTimer timer{5000};
     RecordingMessageBoxes boxes;
     RecordingApplication application;
     RecordingNotices alertaErro{journal, "alertaErro"};

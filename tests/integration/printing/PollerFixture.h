@@ -7,6 +7,7 @@
 #include "common/Utf8Path.h"
 #include "printing/ConnectivityProbe.h"
 #include "printing/PrintJobPoller.h"
+#include "support/FakePollTimer.h"
 #include "support/FileContent.h"
 #include "support/LoopbackPort.h"
 #include "support/PlatformFakes.h"
@@ -134,7 +135,7 @@ protected:
     RemotePrintStore store{SessionSettings()};
     TParametros parametros;
     Journal journal;
-    RecordingTimer timer{journal};
+    FakePollTimer timer{journal};
     FakePrintSystem printSystem{journal};
     RecordingLauncher launcher{journal};
     RecordingWindowCloser windows{journal};

@@ -14,6 +14,7 @@
 #include "printing/PrintJobPoller.h"
 #include "support/CupsJobs.h"
 #include "support/DevCups.h"
+#include "support/FakePollTimer.h"
 #include "support/FileContent.h"
 #include "support/PlatformFakes.h"
 #include "support/PollUntil.h"
@@ -111,7 +112,7 @@ protected:
     RemotePrintStore store;
     TParametros parametros;
     Journal journal;
-    RecordingTimer timer{journal};
+    FakePollTimer timer{journal};
     CupsPrintSystem printSystem;
     PosixProgramLauncher launcher;
     X11WindowCloser windows;
