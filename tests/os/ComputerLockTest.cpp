@@ -53,12 +53,12 @@ TEST(OneAgentPerComputerTest, ASecondAgentIsToldAndMayNotRun) {
     const AgentPlace first = TakeTheComputersAgentPlace(boxes, name);
     EXPECT_TRUE(first.mayRun);
     EXPECT_TRUE(first.lock.has_value());
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.Shown().empty());
 
     const AgentPlace second = TakeTheComputersAgentPlace(boxes, name);
     EXPECT_FALSE(second.mayRun);
     EXPECT_FALSE(second.lock.has_value());
-    EXPECT_EQ(boxes.shown, std::vector<std::string>{texts::kAgentAlreadyRunning});
+    EXPECT_EQ(boxes.Shown(), std::vector<std::string>{texts::kAgentAlreadyRunning});
 }
 
 } // namespace

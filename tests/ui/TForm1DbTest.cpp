@@ -85,7 +85,7 @@ protected:
 };
 
 TEST_F(TForm1DbTest, StartUpPublishesThePrintersThenPolls) {
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front();
     EXPECT_EQ(Rows("impressoras_remotas", m_cnpj, "CAIXA-01"), 2);
     EXPECT_TRUE(form->TimerEnviaMsg().isActive());
 }
@@ -103,7 +103,7 @@ TEST_F(TForm1DbTest, TimerTickRunsThePollCycle) {
     EXPECT_TRUE(form->TimerEnviaMsg().isActive());
     EXPECT_EQ(form->TimerEnviaMsg().interval(), 1000);
     EXPECT_EQ(ReadFileBytes(folder.path() / "LOG" / "AppErro.txt").rfind("Erro -> ", 0), 0U);
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 // Both clearing commands reach every computer of the company and no other company; the queue's
@@ -165,7 +165,7 @@ TEST_F(TForm1DbTest, AlterarCnpjTakesEffectAtOnce) {
               "[PARAMETROS]\r\nCNPJ=" + newCnpj + "\r\nAPAGAR=N\r\n");
     EXPECT_EQ(Rows("impressoras_remotas", newCnpj, "CAIXA-01"), 2);
     EXPECT_EQ(Rows("impressoras_remotas", m_cnpj, "CAIXA-01"), 2) << "the earlier rows stay";
-    EXPECT_EQ(boxes.shown.back(), "CNPJ alterado com sucesso!");
+    EXPECT_EQ(boxes.Shown().back(), "CNPJ alterado com sucesso!");
 }
 
 TEST_F(TForm1DbTest, CriarAtalhoWritesTheAutostartEntryOfThisProgram) {
@@ -180,8 +180,8 @@ TEST_F(TForm1DbTest, CriarAtalhoWritesTheAutostartEntryOfThisProgram) {
     EXPECT_NE(entry.find("Exec=" + QCoreApplication::applicationFilePath().toStdString()),
               std::string::npos)
         << entry;
-    EXPECT_EQ(boxes.shown, (std::vector<std::string>{"Atalho criado com sucesso!",
-                                                     "Atalho criado com sucesso!"}));
+    EXPECT_EQ(boxes.Shown(), (std::vector<std::string>{"Atalho criado com sucesso!",
+                                                       "Atalho criado com sucesso!"}));
 }
 
 } // namespace

@@ -121,9 +121,9 @@ TEST_F(TForm1Test, WithoutInternetStartUpShowsItsMessageAndEnds) {
     WriteSettings("[PARAMETROS]\r\nCNPJ=12345678000190\r\n");
     const auto form = Create(false);
 
-    EXPECT_EQ(boxes.shown, (std::vector<std::string>{"Sem acesso a internet no momento, "
-                                                     "verifique...\r\n\r\nO servidor de "
-                                                     "impressão será finalizado!"}));
+    EXPECT_EQ(boxes.Shown(), (std::vector<std::string>{"Sem acesso a internet no momento, "
+                                                       "verifique...\r\n\r\nO servidor de "
+                                                       "impressão será finalizado!"}));
     EXPECT_TRUE(application.Terminated());
     EXPECT_FALSE(form->TimerEnviaMsg().isActive());
 }
@@ -139,7 +139,7 @@ TEST_F(TForm1Test, RefusedDatabaseAtStartIsToldOnceAndTheTimerKeepsTrying) {
     EXPECT_EQ(parametros.CNPJ, "12345678000190");
     EXPECT_EQ(parametros.Computador, "CAIXA-01");
     EXPECT_EQ(parametros.Apagar, "S");
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0];
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0];
     EXPECT_FALSE(application.Terminated());
     EXPECT_TRUE(form->TimerEnviaMsg().isActive());
     EXPECT_EQ(form->TimerEnviaMsg().interval(), 1000);
@@ -156,7 +156,7 @@ TEST_F(TForm1Test, StartUpErrorGoesToTheDefaultErrorReportAndTheAgentStaysWithou
     const auto form = Create();
 
     const std::string path = (folder.path() / "App.ini").string();
-    EXPECT_EQ(boxes.shown,
+    EXPECT_EQ(boxes.Shown(),
               (std::vector<std::string>{"CNPJ não configurado. Informe o CNPJ para continuar!",
                                         "error: Unable to write to " + path + "."}));
     EXPECT_FALSE(application.Terminated());
@@ -167,18 +167,19 @@ TEST_F(TForm1Test, FatalStartUpConditionRequestsTheEnd) {
     prompt.typed = "12.345.678/90  -  ";
     const auto form = Create();
     EXPECT_TRUE(application.Terminated());
-    EXPECT_EQ(boxes.shown.back(), "CNPJ não configurado. O servidor de impressão será finalizado!");
+    EXPECT_EQ(boxes.Shown().back(),
+              "CNPJ não configurado. O servidor de impressão será finalizado!");
 }
 
 TEST_F(TForm1Test, FecharApiWithTheDatabaseDownShowsTheErrorAndTheAgentStays) {
     WriteSettings("[PARAMETROS]\r\nCNPJ=12345678000190\r\n");
     const auto form = Create(true);
-    boxes.shown.clear();
+    boxes.Clear();
 
     Item(*form, "S1").trigger();
 
-    ASSERT_EQ(boxes.shown.size(), 1U);
-    EXPECT_EQ(boxes.shown[0].rfind("error: ", 0), 0U) << boxes.shown[0];
+    ASSERT_EQ(boxes.Shown().size(), 1U);
+    EXPECT_EQ(boxes.Shown()[0].rfind("error: ", 0), 0U) << boxes.Shown()[0];
     EXPECT_FALSE(application.Terminated());
 }
 
@@ -188,14 +189,14 @@ TEST_F(TForm1Test, FecharApiWithTheDatabaseDownShowsTheErrorAndTheAgentStays) {
 TEST_F(TForm1Test, AlterarCnpjConfirmsTheChangeThenReportsAFailedRegistration) {
     WriteSettings("[PARAMETROS]\r\nCNPJ=12345678000190\r\n");
     const auto form = Create(true);
-    boxes.shown.clear();
+    boxes.Clear();
     prompt.typed = "11.222.333/0001-81";
 
     Item(*form, "A1").trigger();
 
-    ASSERT_EQ(boxes.shown.size(), 2U);
-    EXPECT_EQ(boxes.shown[0], "CNPJ alterado com sucesso!");
-    EXPECT_EQ(boxes.shown[1].rfind("error: ", 0), 0U) << boxes.shown[1];
+    ASSERT_EQ(boxes.Shown().size(), 2U);
+    EXPECT_EQ(boxes.Shown()[0], "CNPJ alterado com sucesso!");
+    EXPECT_EQ(boxes.Shown()[1].rfind("error: ", 0), 0U) << boxes.Shown()[1];
     EXPECT_EQ(parametros.CNPJ, "11222333000181");
     EXPECT_EQ(ReadFileBytes(folder.path() / "App.ini"), "[PARAMETROS]\r\nCNPJ=11222333000181\r\n");
 }

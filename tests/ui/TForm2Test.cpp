@@ -3,6 +3,7 @@
 #include "support/CnpjMaskCases.h"
 #include "support/Patience.h"
 #include "support/QtQuitWatch.h"
+#include "support/RecordingMessageBoxes.h"
 #include "ui/QtMessageBoxes.h"
 
 #include <QApplication>
@@ -26,15 +27,6 @@
 namespace {
 
 const std::string kBlankEntry = "  .   .   /    -  ";
-
-class RecordingMessageBoxes : public MessageBoxes {
-public:
-    void ShowMessage(const std::string& text) override { m_messages.push_back(text); }
-    void ShowError(const std::string& text) override { m_errors.push_back(text); }
-
-    std::vector<std::string> m_messages;
-    std::vector<std::string> m_errors;
-};
 
 // Shows the dialog modally and runs `drive` inside the showing once the dialog is active.
 // Whatever `drive` leaves open is closed afterwards, so a failing case cannot hang the run.
@@ -135,15 +127,15 @@ TEST_P(TForm2Finish, EndsTheShowingOnlyWhenAllowed) {
 
         EXPECT_EQ(dialog.isVisible(), !c.closes);
         if (c.closes) {
-            EXPECT_TRUE(messages.m_messages.empty());
+            EXPECT_TRUE(messages.Messages().empty());
         } else {
-            EXPECT_EQ(messages.m_messages, c.told);
+            EXPECT_EQ(messages.Messages(), c.told);
             EXPECT_EQ(dialog.EntryText(), typed);
         }
     });
 
     EXPECT_EQ(dialog.EntryText(), c.entryAfter);
-    EXPECT_TRUE(messages.m_errors.empty());
+    EXPECT_TRUE(messages.Errors().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,7 +176,7 @@ TEST(TForm2, RepeatedWrongAttemptsEachTellTheOperator) {
         TypeIntoEntry(dialog, QStringLiteral("123"));
         QTest::mouseClick(dialog.ConnectBtn, Qt::LeftButton);
         QTest::mouseClick(dialog.ConnectBtn, Qt::LeftButton);
-        EXPECT_EQ(messages.m_messages.size(), 2u);
+        EXPECT_EQ(messages.Messages().size(), 2u);
         EXPECT_TRUE(dialog.isVisible());
 
         // Completing the entry afterwards is accepted.
@@ -193,7 +185,7 @@ TEST(TForm2, RepeatedWrongAttemptsEachTellTheOperator) {
         EXPECT_FALSE(dialog.isVisible());
     });
 
-    EXPECT_EQ(messages.m_messages.size(), 2u);
+    EXPECT_EQ(messages.Messages().size(), 2u);
     EXPECT_EQ(dialog.EntryText(), "12.345.678/0001-90");
 }
 
@@ -314,7 +306,7 @@ TEST(TForm2, PresetCnpjIsAcceptedWithoutTyping) {
         EXPECT_FALSE(dialog.isVisible());
     });
 
-    EXPECT_TRUE(messages.m_messages.empty());
+    EXPECT_TRUE(messages.Messages().empty());
 }
 
 TEST(TForm2, EntrySurvivesTheNextShowing) {
@@ -354,7 +346,7 @@ TEST(TForm2, FocusStartsOnEntrarAndTabLeadsToTheEntry) {
         EXPECT_FALSE(dialog.isVisible());
     });
 
-    EXPECT_TRUE(messages.m_messages.empty());
+    EXPECT_TRUE(messages.Messages().empty());
 }
 
 // --- Look ------------------------------------------------------------------------------------

@@ -95,18 +95,18 @@ TEST_F(AgentTest, StartReadsTheSettingsThenGoesOnlineOrEnds) {
         agent->Start();
         EXPECT_EQ(parametros.CNPJ, "11222333000181");
         EXPECT_EQ(parametros.Computador, "CAIXA-01");
-        EXPECT_THAT(boxes.shown, ElementsAre(texts::kNoInternetEnd));
+        EXPECT_THAT(boxes.Shown(), ElementsAre(texts::kNoInternetEnd));
         EXPECT_TRUE(application.Terminated());
         EXPECT_FALSE(timer.Enabled());
         EXPECT_THAT(alertaErro.shown, IsEmpty());
     }
     SCOPED_TRACE("the database not there yet");
-    boxes.shown.clear();
+    boxes.Clear();
     application.terminations = 0;
     auto agent = MakeAgent(probeEndpoint.port());
     agent->Start();
 
-    EXPECT_THAT(boxes.shown, IsEmpty());
+    EXPECT_THAT(boxes.Shown(), IsEmpty());
     EXPECT_FALSE(application.Terminated());
     EXPECT_TRUE(timer.Enabled());
     ASSERT_EQ(alertaErro.shown.size(), 1u);
@@ -120,7 +120,7 @@ TEST_F(AgentTest, StartReadsTheSettingsThenGoesOnlineOrEnds) {
 
     EXPECT_THAT(journal, ElementsAre("timer off", "timer on 2000"))
         << "a tick before the registration polled, or told the operator again";
-    EXPECT_THAT(boxes.shown, IsEmpty());
+    EXPECT_THAT(boxes.Shown(), IsEmpty());
     EXPECT_THAT(toolTip.given, IsEmpty()) << "nothing printed: the tooltip stays the title";
 }
 
@@ -143,7 +143,7 @@ TEST_F(AgentTest, EachMenuCommandReachesItsHandler) {
     agent->Start();
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.command));
-        boxes.shown.clear();
+        boxes.Clear();
         alertaErro.shown.clear();
         prompt.showings = 0;
 
@@ -156,10 +156,10 @@ TEST_F(AgentTest, EachMenuCommandReachesItsHandler) {
         }
         EXPECT_EQ(captions, c.errorNotices);
         if (c.box == nullptr) {
-            EXPECT_THAT(boxes.shown, IsEmpty());
+            EXPECT_THAT(boxes.Shown(), IsEmpty());
         } else {
-            ASSERT_EQ(boxes.shown.size(), 1u);
-            EXPECT_THAT(boxes.shown[0], testing::StartsWith(c.box));
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_THAT(boxes.Shown()[0], testing::StartsWith(c.box));
         }
         EXPECT_FALSE(application.Terminated()) << "Fechar API ends only once its rows are gone";
     }
@@ -192,7 +192,7 @@ TEST_F(AgentTest, APollTickWithTheDatabaseDownTakesTheErrorPath) {
     EXPECT_THAT(alertaErro.shown[0].text, HasSubstr("Can't connect"));
     EXPECT_EQ(ReadFileBytes(work.path() / "LOG" / "AppErro.txt"),
               "Erro -> " + alertaErro.shown[0].text + "\r\n");
-    EXPECT_THAT(boxes.shown, IsEmpty());
+    EXPECT_THAT(boxes.Shown(), IsEmpty());
     EXPECT_THAT(journal, ElementsAre("timer off", "timer on 1000",
                                      "alertaErro " + alertaErro.shown[0].caption));
 }

@@ -40,7 +40,7 @@ TEST(RunReportingErrors, ShowsEscapingErrorsInTheErrorBoxAndReturns) {
     RunReportingErrors(boxes, [&] { ran = true; });
 
     EXPECT_TRUE(ran);
-    EXPECT_EQ(boxes.shown,
+    EXPECT_EQ(boxes.Shown(),
               (std::vector<std::string>{"error: Servidor fora do ar.", "error: Erro inesperado."}));
 }
 

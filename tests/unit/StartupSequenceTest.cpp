@@ -38,7 +38,7 @@ TEST_F(StartupSequenceTest, FirstRunWithFourteenDigitsWritesTheFileAndGoesOn) {
     EXPECT_TRUE(Run());
 
     EXPECT_EQ(prompt.showings, 1);
-    EXPECT_EQ(boxes.shown, (std::vector<std::string>{kAsk, kConfigured}));
+    EXPECT_EQ(boxes.Shown(), (std::vector<std::string>{kAsk, kConfigured}));
     EXPECT_EQ(ReadFileBytes(Ini()),
               "[PARAMETROS]\r\nCNPJ=00123456000191\r\nAPAGAR=N\r\nADOBE=N\r\nSUMATRA=S\r\n");
     EXPECT_EQ(parametros.CNPJ, "00123456000191");
@@ -67,7 +67,7 @@ TEST_F(StartupSequenceTest, ATerminationRequestDuringTheFirstRunEndsStartUpThere
     for (const Case& c : cases) {
         SCOPED_TRACE(c.during);
         std::filesystem::remove(Ini());
-        boxes.shown.clear();
+        boxes.Clear();
         prompt.showings = 0;
         application.terminations = 0;
         prompt.typed = "00.123.456/0001-91";
@@ -86,7 +86,7 @@ TEST_F(StartupSequenceTest, ATerminationRequestDuringTheFirstRunEndsStartUpThere
 
         EXPECT_FALSE(Run());
 
-        EXPECT_EQ(boxes.shown, c.shown);
+        EXPECT_EQ(boxes.Shown(), c.shown);
         EXPECT_EQ(prompt.showings, c.showings);
         EXPECT_EQ(std::filesystem::exists(Ini()), c.written);
         EXPECT_EQ(application.terminations, 1) << "only the request itself";
@@ -108,13 +108,13 @@ TEST_F(StartupSequenceTest, FirstRunWithoutFourteenDigitsEndsAndWritesNothing) {
         SCOPED_TRACE(c.name);
         TParametros fresh;
         parametros = fresh;
-        boxes.shown.clear();
+        boxes.Clear();
         application.terminations = 0;
         prompt.typed = c.typed;
 
         EXPECT_FALSE(Run());
 
-        EXPECT_EQ(boxes.shown, (std::vector<std::string>{kAsk, kEnd}));
+        EXPECT_EQ(boxes.Shown(), (std::vector<std::string>{kAsk, kEnd}));
         EXPECT_EQ(application.terminations, 1);
         EXPECT_FALSE(std::filesystem::exists(Ini()));
         EXPECT_EQ(parametros.CNPJ, "");
@@ -149,14 +149,14 @@ TEST_F(StartupSequenceTest, ConfiguredCnpjIsUsedAsReadWithoutAPrompt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         parametros = TParametros{};
-        boxes.shown.clear();
+        boxes.Clear();
         prompt.showings = 0;
         WriteFileBytes(Ini(), c.file);
 
         EXPECT_TRUE(Run());
 
         EXPECT_EQ(prompt.showings, 0);
-        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_TRUE(boxes.Shown().empty());
         EXPECT_EQ(parametros.CNPJ, c.expected.CNPJ);
         EXPECT_EQ(parametros.Computador, c.expected.Computador);
         EXPECT_EQ(parametros.Apagar, c.expected.Apagar);
@@ -183,7 +183,7 @@ TEST_F(StartupSequenceTest, NoComputerNameEndsBeforeAnyPrompt) {
 
     EXPECT_FALSE(Run());
 
-    EXPECT_EQ(boxes.shown,
+    EXPECT_EQ(boxes.Shown(),
               (std::vector<std::string>{"Não foi possível obter o nome do computador."}));
     EXPECT_EQ(application.terminations, 1);
     EXPECT_EQ(prompt.showings, 0);
@@ -226,7 +226,7 @@ TEST_F(StartupSequenceTest, FailedSettingsWriteRaisesTheFilesErrorWithoutEnding)
     } catch (const IniFileError& error) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to " + Ini().string());
     }
-    EXPECT_EQ(boxes.shown, (std::vector<std::string>{kAsk}));
+    EXPECT_EQ(boxes.Shown(), (std::vector<std::string>{kAsk}));
     EXPECT_EQ(application.terminations, 0);
 }
 

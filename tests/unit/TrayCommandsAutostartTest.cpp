@@ -73,7 +73,7 @@ TEST_F(TrayCommandsTest, C1WritesTheAutostartEntryCreatingItsFolderThenConfirms)
 
     EXPECT_EQ(ReadFileBytes(m_rig.entryPath()), kEntry);
     EXPECT_EQ(entryAtBox, kEntry);
-    EXPECT_THAT(m_rig.boxes.shown, ElementsAre(texts::kShortcutCreated));
+    EXPECT_THAT(m_rig.boxes.Shown(), ElementsAre(texts::kShortcutCreated));
     EXPECT_THAT(m_rig.journal, IsEmpty()) << "the timer is not touched";
 }
 
@@ -88,7 +88,7 @@ TEST_F(TrayCommandsTest, C1TwiceLeavesOneEntryRewrittenWhole) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_rig.entryPath().parent_path()),
                             std::filesystem::directory_iterator()),
               1);
-    EXPECT_EQ(m_rig.boxes.shown.size(), 2u);
+    EXPECT_EQ(m_rig.boxes.Shown().size(), 2u);
 }
 
 TEST_F(TrayCommandsTest, C1QuotesAProgramPathWithBlanksAndKeepsItsFolder) {
@@ -135,7 +135,7 @@ TEST_F(TrayCommandsTest, C1RaisesWithoutConfirmingWhenTheEntryCannotBeWritten) {
         EXPECT_THAT(error.what(), HasSubstr("Unable to write to"));
         EXPECT_THAT(error.what(), HasSubstr("Servidor de impressão.desktop"));
     }
-    EXPECT_THAT(m_rig.boxes.shown, IsEmpty());
+    EXPECT_THAT(m_rig.boxes.Shown(), IsEmpty());
 }
 
 } // namespace

@@ -29,7 +29,7 @@ TEST_F(TrayCommandsTest, A1WithoutFourteenDigitsWritesAndShowsNothing) {
         EXPECT_EQ(ReadFileBytes(m_rig.iniPath()), ini);
         EXPECT_THAT(m_rig.prompt.given, ElementsAre("99888777000166"));
         EXPECT_EQ(m_rig.parametros.CNPJ, "99888777000166");
-        EXPECT_THAT(m_rig.boxes.shown, IsEmpty());
+        EXPECT_THAT(m_rig.boxes.Shown(), IsEmpty());
     }
     EXPECT_THAT(m_rig.journal, IsEmpty());
 }
@@ -60,7 +60,7 @@ TEST_F(TrayCommandsTest, A1StoresTheDigitsAloneThenRegistersUnderThem) {
     EXPECT_EQ(ReadFileBytes(m_rig.iniPath()),
               "; loja\r\n[PARAMETROS]\r\nCNPJ=11222333000181\r\nAPAGAR=S\r\nSUMATRA=N\r\n");
     EXPECT_EQ(m_rig.parametros.CNPJ, "11222333000181");
-    EXPECT_THAT(m_rig.boxes.shown, ElementsAre(texts::kCnpjChanged));
+    EXPECT_THAT(m_rig.boxes.Shown(), ElementsAre(texts::kCnpjChanged));
 }
 
 TEST_F(TrayCommandsTest, A1RaisesTheWriteErrorAndKeepsTheCnpjInMemory) {
@@ -74,7 +74,7 @@ TEST_F(TrayCommandsTest, A1RaisesTheWriteErrorAndKeepsTheCnpjInMemory) {
         EXPECT_EQ(error.what(), "Unable to write to " + m_rig.iniPath().string());
     }
     EXPECT_EQ(m_rig.parametros.CNPJ, "11222333000181");
-    EXPECT_THAT(m_rig.boxes.shown, IsEmpty());
+    EXPECT_THAT(m_rig.boxes.Shown(), IsEmpty());
 }
 
 // The clearing commands with the database refusing the connection: the shared error path, with
@@ -106,7 +106,7 @@ TEST_F(TrayCommandsTest, ClearingCommandsTakeTheErrorPathWhenTheDatabaseIsUnreac
                   "Erro -> " + m_rig.alertaErro.shown[0].text + "\r\n");
         EXPECT_TRUE(m_rig.timer.Enabled());
         EXPECT_EQ(m_rig.timer.Interval(), 1000);
-        EXPECT_THAT(m_rig.boxes.shown, IsEmpty());
+        EXPECT_THAT(m_rig.boxes.Shown(), IsEmpty());
     }
 }
 

@@ -186,7 +186,7 @@ TEST_F(SchannelTlsTest, ARefusedCertificateAtStartUpHealsWithoutARestart) {
     EXPECT_EQ(alertaErro.shown[0].caption, texts::kRegistrationPendingCaption);
     EXPECT_THAT(alertaErro.shown[0].text, testing::HasSubstr("Falha de TLS"));
     EXPECT_EQ(published(), 0);
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.Shown().empty());
 
     std::filesystem::copy_file(kTls / "ca.pem", authorities,
                                std::filesystem::copy_options::overwrite_existing);

@@ -6,6 +6,7 @@
 #include "support/CnpjMaskCases.h"
 #include "support/Patience.h"
 #include "support/PollUntil.h"
+#include "support/RecordingMessageBoxes.h"
 #include "ui/win32/Win32MessageBoxes.h"
 #include "ui/win32/Win32WindowParts.h"
 
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -23,31 +23,6 @@
 namespace {
 
 const std::string kBlankEntry = "  .   .   /    -  ";
-
-class RecordingMessageBoxes : public MessageBoxes {
-public:
-    void ShowMessage(const std::string& text) override {
-        const std::lock_guard lock(m_mutex);
-        m_messages.push_back(text);
-    }
-    void ShowError(const std::string& text) override {
-        const std::lock_guard lock(m_mutex);
-        m_errors.push_back(text);
-    }
-    std::vector<std::string> Messages() const {
-        const std::lock_guard lock(m_mutex);
-        return m_messages;
-    }
-    std::vector<std::string> Errors() const {
-        const std::lock_guard lock(m_mutex);
-        return m_errors;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_messages;
-    std::vector<std::string> m_errors;
-};
 
 std::string WindowText(HWND window) {
     wchar_t buffer[256] = {};

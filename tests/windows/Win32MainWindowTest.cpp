@@ -86,13 +86,13 @@ TEST_F(Win32MainWindowTest, ThePopupMenuHoldsTheFiveCommandsAndTwoSeparatorsInOr
 TEST_F(Win32MainWindowTest, MenuCommandsReachTheAgent) {
     auto window = MakeWindow();
     EXPECT_EQ(parametros.CNPJ, "11222333000181");
-    EXPECT_THAT(boxes.shown, IsEmpty());
+    EXPECT_THAT(boxes.Shown(), IsEmpty());
     ASSERT_EQ(window->AlertaErro().Shown().size(), 1u);
     EXPECT_EQ(window->TimerEnviaMsg().Interval(), 1000);
     EXPECT_TRUE(window->TimerEnviaMsg().Enabled());
 
     Command(*window, 2); // a separator: nothing
-    EXPECT_THAT(boxes.shown, IsEmpty());
+    EXPECT_THAT(boxes.Shown(), IsEmpty());
     EXPECT_EQ(prompt.showings, 0);
 
     Command(*window, 1); // "Alterar CNPJ"
@@ -100,11 +100,11 @@ TEST_F(Win32MainWindowTest, MenuCommandsReachTheAgent) {
 
     Command(*window, 3); // "Limpar fila de impressão": its own error path, a notice
     ASSERT_EQ(window->AlertaErro().Shown().size(), 2u);
-    EXPECT_THAT(boxes.shown, IsEmpty());
+    EXPECT_THAT(boxes.Shown(), IsEmpty());
 
     Command(*window, 6); // "Fechar API": the default error report, and the agent stays
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_THAT(boxes.shown[0], HasSubstr("Can't connect"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_THAT(boxes.Shown()[0], HasSubstr("Can't connect"));
     EXPECT_FALSE(application.Terminated());
 }
 

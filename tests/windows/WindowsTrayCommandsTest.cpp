@@ -37,7 +37,7 @@ TEST_F(TrayCommandsTest, C1WritesTheStartupLinkToTheProgramInItsFolderThenConfir
     EXPECT_EQ(Utf8FromPath(target.program), Utf8FromPath(program));
     // The program's folder, ending in a backslash.
     EXPECT_EQ(Utf8FromPath(target.workingFolder), Utf8FromPath(folder) + "\\");
-    EXPECT_THAT(m_rig.boxes.shown, ElementsAre(texts::kShortcutCreated));
+    EXPECT_THAT(m_rig.boxes.Shown(), ElementsAre(texts::kShortcutCreated));
     EXPECT_THAT(m_rig.journal, IsEmpty()) << "the timer is not touched";
 }
 

@@ -79,7 +79,7 @@ TEST(ComputerLockProcessTest, WhenTheSystemCannotTellTheAgentRunsAndSaysWhy) {
 
     EXPECT_TRUE(place.mayRun);
     EXPECT_FALSE(place.lock.has_value());
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_NE(said.find("Não foi possível verificar se outro servidor de impressão"),
               std::string::npos)
         << said;

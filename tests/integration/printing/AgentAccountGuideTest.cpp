@@ -104,7 +104,8 @@ TEST_F(AgentAccountGuideTest, TheAgentStillRegistersPrintsMarksAndClearsUnderThe
         rig.commands.l1Click();
         rig.commands.L2Click();
         EXPECT_THAT(rig.alertaErro.shown, IsEmpty());
-        EXPECT_THAT(rig.boxes.shown, ElementsAre(texts::kQueueCleared, texts::kPrinterListCleared));
+        EXPECT_THAT(rig.boxes.Shown(),
+                    ElementsAre(texts::kQueueCleared, texts::kPrinterListCleared));
         EXPECT_EQ(Count(server, "impressoes_remotas", m_cnpj), 0);
         EXPECT_EQ(Count(server, "impressoras_remotas", m_cnpj), 0);
         EXPECT_EQ(Count(server, "impressoes_remotas", m_otherCnpj), 1);

@@ -73,7 +73,7 @@ TEST_F(OnlineStartupDbTest, PublishesThePrintersThenEnablesTheTimer) {
     EXPECT_EQ(rowsAtEnable, 2);
     EXPECT_TRUE(timer.Enabled());
     EXPECT_EQ(timer.Interval(), 1000);
-    EXPECT_THAT(boxes.shown, IsEmpty());
+    EXPECT_THAT(boxes.Shown(), IsEmpty());
     EXPECT_EQ(application.terminations, 0);
     EXPECT_FALSE(store.DBConexaoServidorMobile.Connected());
 }
@@ -123,7 +123,7 @@ TEST_F(OnlineStartupDbTest, ARefusedRegistrationHealsByItselfOnceItsCauseIsMende
         EXPECT_THAT(alertaErro.shown[0].text, testing::HasSubstr(c.said));
         EXPECT_EQ(ReadFileBytes(folder.path() / "LOG" / "AppErro.txt"),
                   "Erro -> " + ToLocaleCharset(alertaErro.shown[0].text) + "\r\n");
-        EXPECT_THAT(boxes.shown, IsEmpty());
+        EXPECT_THAT(boxes.Shown(), IsEmpty());
 
         c.mendIt(database);
         EXPECT_TRUE(startup.CompleteRegistration());

@@ -66,7 +66,7 @@ TEST_F(OnlineStartupTest, WithoutInternetShowsTheMessageAndEndsWithoutTouchingTh
 
     EXPECT_FALSE(startup.Run());
 
-    EXPECT_THAT(boxes.shown, ElementsAre(texts::kNoInternetEnd));
+    EXPECT_THAT(boxes.Shown(), ElementsAre(texts::kNoInternetEnd));
     EXPECT_EQ(application.terminations, 1);
     EXPECT_THAT(journal, IsEmpty());
     EXPECT_FALSE(timer.Enabled());
@@ -113,7 +113,7 @@ TEST_F(OnlineStartupTest, AnUnreachableDatabaseIsToldOnceAndTriedAgainAtAGrowing
                                     "interval 60000", "interval 60000"));
     EXPECT_TRUE(startup.RegistrationPending());
     EXPECT_EQ(alertaErro.shown.size(), 1U) << "the same failure was said again";
-    EXPECT_THAT(boxes.shown, IsEmpty());
+    EXPECT_THAT(boxes.Shown(), IsEmpty());
     EXPECT_EQ(application.terminations, 0);
 }
 

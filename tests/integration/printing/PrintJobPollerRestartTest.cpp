@@ -72,7 +72,7 @@ TEST_F(PrintJobPollerRestartTest, AStartWithTheServerStoppedRegistersOnceItIsUp)
 
     EXPECT_TRUE(startup.RegistrationPending());
     EXPECT_TRUE(timer.Enabled());
-    EXPECT_THAT(boxes.shown, IsEmpty()) << "no box waits for a click meanwhile";
+    EXPECT_THAT(boxes.Shown(), IsEmpty()) << "no box waits for a click meanwhile";
     ASSERT_EQ(alertaErro.shown.size(), 1U);
     EXPECT_EQ(alertaErro.shown[0].caption, texts::kRegistrationPendingCaption);
     EXPECT_EQ(ReadFileBytes(logFile()),

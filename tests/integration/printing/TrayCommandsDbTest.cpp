@@ -178,7 +178,7 @@ TEST_F(TrayCommandsDbTest, A1RegistersThisComputersPrintersUnderTheNewCnpj) {
     EXPECT_EQ(ReadFileBytes(m_rig->iniPath()),
               "[PARAMETROS]\r\nCNPJ=" + newCnpj + "\r\nADOBE=S\r\n");
     EXPECT_EQ(m_rig->parametros.CNPJ, newCnpj);
-    EXPECT_THAT(m_rig->boxes.shown, ElementsAre(texts::kCnpjChanged));
+    EXPECT_THAT(m_rig->boxes.Shown(), ElementsAre(texts::kCnpjChanged));
     EXPECT_EQ(printersAtBox, 0) << "registered before the change was confirmed";
     EXPECT_EQ(m_server->count("SELECT COUNT(*) FROM impressoras_remotas WHERE CNPJ=" +
                               m_server->literal(newCnpj) +
