@@ -6,10 +6,9 @@
 #include "common/ErrorLog.h"
 #include "common/IniFile.h"
 #include "common/MessageTexts.h"
-#include "support/FakePollTimer.h"
 #include "support/FileContent.h"
 #include "support/LoopbackPort.h"
-#include "support/PlatformFakes.h"
+#include "support/PollerRig.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/StartupFakes.h"
 #include "support/TemporaryDirectory.h"
@@ -35,7 +34,7 @@ private:
     unsigned m_count = 0;
 };
 
-class AgentTest : public testing::Test {
+class AgentTest : public testing::Test, protected PollerRig {
 protected:
     AgentTest() {
         std::filesystem::create_directory(work.path() / "LOG");
@@ -53,10 +52,8 @@ protected:
         return std::make_unique<Agent>(
             parametros, computerName,
             OperatorSide{boxes, prompt, application, timer, alerta, alertaErro, toolTip},
-            AgentServices{
-                PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false},
-                guids},
-            std::move(endpoints), work.path() / "servidor-impressao");
+            AgentServices{Services(), guids}, std::move(endpoints),
+            work.path() / "servidor-impressao");
     }
 
     TemporaryDirectory work;
@@ -69,17 +66,7 @@ protected:
     RecordingMessageBoxes boxes;
     ScriptedCnpjPrompt prompt;
     RecordingApplication application;
-    Journal journal;
-    FakePollTimer timer{journal};
-    RecordingNotices alerta{journal, "alerta"};
-    RecordingNotices alertaErro{journal, "alertaErro"};
     RecordingToolTip toolTip;
-    FakePrintSystem printSystem{journal};
-    RecordingLauncher launcher{journal};
-    RecordingWindowCloser windows{journal};
-    FakeProcessTable processes{journal};
-    RecordingSleeper sleeper{journal};
-    FakeClock clock;
     SequentialGuids guids;
 };
 

@@ -6,15 +6,14 @@
 #include "app/OnlineStartup.h"
 #include "common/ErrorLog.h"
 #include "common/MessageTexts.h"
-#include "common/StopRequest.h"
 #include "common/TParametros.h"
 #include "platform/linux/LibuuidGuidGenerator.h"
 #include "printing/ConnectivityProbe.h"
-#include "printing/PrintJobPoller.h"
 #include "printing/PrinterRegistry.h"
 #include "support/FakePollTimer.h"
 #include "support/FileContent.h"
 #include "support/PlatformFakes.h"
+#include "support/PollerRig.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/StartupFakes.h"
 #include "support/TemporaryDirectory.h"
@@ -201,24 +200,11 @@ TEST(OnlineStartupTlsTest, ARefusedCertificateHealsOnceTheServerPresentsTheRight
         PrinterRegistry registry(store, parametros, printerList, guids);
         LoopbackListener probeEndpoint;
         const ConnectivityProbe probe("127.0.0.1", probeEndpoint.port());
-        Journal journal;
-        FakePollTimer timer(journal);
         RecordingMessageBoxes boxes;
         RecordingApplication application;
-        RecordingNotices alerta(journal, "alerta");
-        RecordingNotices alertaErro(journal, "alertaErro");
-        FakePrintSystem printSystem(journal);
-        RecordingLauncher launcher(journal);
-        RecordingWindowCloser windows(journal);
-        FakeProcessTable processes(journal);
-        RecordingSleeper sleeper(journal);
-        FakeClock clock;
-        StopRequest stop;
-        PrintJobPoller poller(
-            parametros, timer, probe, store,
-            PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false}, alerta,
-            alertaErro, stop);
-        OnlineStartup startup(probe, registry, timer, boxes, application, alertaErro);
+        PollerRig rig;
+        PrintJobPoller poller = rig.MakePoller(parametros, probe, store);
+        OnlineStartup startup(probe, registry, rig.timer, boxes, application, rig.alertaErro);
         // A tick as the agent runs it: the registration first, while it is pending.
         const auto tick = [&] {
             if (!startup.RegistrationPending() || startup.CompleteRegistration()) {
@@ -230,9 +216,9 @@ TEST(OnlineStartupTlsTest, ARefusedCertificateHealsOnceTheServerPresentsTheRight
         tick();
 
         EXPECT_TRUE(startup.RegistrationPending());
-        ASSERT_EQ(alertaErro.shown.size(), 1U);
-        EXPECT_THAT(alertaErro.shown[0].text, testing::HasSubstr("TLS"));
-        EXPECT_TRUE(timer.Enabled());
+        ASSERT_EQ(rig.alertaErro.shown.size(), 1U);
+        EXPECT_THAT(rig.alertaErro.shown[0].text, testing::HasSubstr("TLS"));
+        EXPECT_TRUE(rig.timer.Enabled());
         EXPECT_EQ(admin->count("SELECT COUNT(*) FROM impressoras_remotas"), 0);
         EXPECT_EQ(admin->count("SELECT COUNT(*) FROM impressoes_remotas WHERE IMPRIMIR = 'S'"), 1);
 
@@ -246,11 +232,11 @@ TEST(OnlineStartupTlsTest, ARefusedCertificateHealsOnceTheServerPresentsTheRight
         EXPECT_EQ(admin->count("SELECT COUNT(*) FROM impressoes_remotas WHERE IMPRIMIR = 'N' AND "
                                "ARQUIVO IS NULL"),
                   1);
-        EXPECT_THAT(alerta.shown, ElementsAre(Notice{texts::kPrintedCaption, ""}));
-        EXPECT_EQ(alertaErro.shown.size(), 1U);
-        EXPECT_TRUE(timer.Enabled());
-        EXPECT_EQ(timer.Interval(), 1000);
-        EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+        EXPECT_THAT(rig.alerta.shown, ElementsAre(Notice{texts::kPrintedCaption, ""}));
+        EXPECT_EQ(rig.alertaErro.shown.size(), 1U);
+        EXPECT_TRUE(rig.timer.Enabled());
+        EXPECT_EQ(rig.timer.Interval(), 1000);
+        EXPECT_EQ(std::count_if(rig.journal.begin(), rig.journal.end(),
                                 [](const std::string& step) { return step.starts_with("start "); }),
                   1);
     }

@@ -2,15 +2,12 @@
 
 #include "StoreFixture.h"
 #include "common/MessageTexts.h"
-#include "common/StopRequest.h"
 #include "common/TParametros.h"
 #include "common/Utf8Path.h"
 #include "printing/ConnectivityProbe.h"
-#include "printing/PrintJobPoller.h"
-#include "support/FakePollTimer.h"
 #include "support/FileContent.h"
 #include "support/LoopbackPort.h"
-#include "support/PlatformFakes.h"
+#include "support/PollerRig.h"
 #include "support/TemporaryDirectory.h"
 
 #include <cstdlib>
@@ -40,7 +37,7 @@ public:
 
 // The poller on the local MariaDB, in a working folder of its own (with PDF and LOG), online
 // through a loopback listener, with the operating system's services as recording stand-ins.
-class PollerFixture : public StoreFixture {
+class PollerFixture : public StoreFixture, protected PollerRig {
 protected:
     void SetUp() override {
         StoreFixture::SetUp();
@@ -88,10 +85,7 @@ protected:
     // A poller like the fixture's own, with another probe or store.
     std::unique_ptr<PrintJobPoller> PollerWith(ConnectivityProbe& otherProbe,
                                                RemotePrintStore& otherStore) {
-        return std::make_unique<PrintJobPoller>(
-            parametros, timer, otherProbe, otherStore,
-            PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false}, alerta,
-            alertaErro, stop);
+        return NewPoller(parametros, otherProbe, otherStore);
     }
 
     // Whether the poller keeps its session between cycles: as the deployment says, unless
@@ -134,26 +128,5 @@ protected:
     ConnectivityProbe probe{"127.0.0.1", probeEndpoint.port()};
     RemotePrintStore store{SessionSettings()};
     TParametros parametros;
-    Journal journal;
-    FakePollTimer timer{journal};
-    FakePrintSystem printSystem{journal};
-    RecordingLauncher launcher{journal};
-    RecordingWindowCloser windows{journal};
-    FakeProcessTable processes{journal};
-    RecordingSleeper sleeper{journal};
-    FakeClock clock;
-    RecordingNotices alerta{journal, "alerta"};
-    RecordingNotices alertaErro{journal, "alertaErro"};
-    // The agent's request to end, which the termination signals set.
-    StopRequest stop;
-    PrintJobPoller poller{
-        parametros,
-        timer,
-        probe,
-        store,
-        PrintServices{printSystem, launcher, windows, processes, sleeper, clock, false},
-        alerta,
-        alertaErro,
-        stop,
-        std::make_unique<HalfwaySpread>()};
+    PrintJobPoller poller = MakePoller(parametros, probe, store, std::make_unique<HalfwaySpread>());
 };
