@@ -30,9 +30,7 @@ const std::filesystem::path& ProcessHome() {
 class TForm1DbTest : public StoreFixture {
 protected:
     void SetUp() override {
-        if (const auto reason = UseDevCups(AGENT_CUPS_DIR, ProcessHome())) {
-            AGENT_SKIP_OR_FAIL("AGENT_CUPS_REQUIRED", *reason);
-        }
+        AGENT_REQUIRE_CUPS(UseDevCups(AGENT_CUPS_DIR, ProcessHome()));
         ::setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
         StoreFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) {

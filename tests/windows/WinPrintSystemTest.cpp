@@ -24,10 +24,7 @@ namespace {
 const std::string kAccented = AGENT_ACCENTED_PRINTER;
 
 TEST(WinPrintSystemTest, ListsTheSpoolersPrintersAndSetsTheDefault) {
-    if (std::getenv("CUPS_SERVER") == nullptr) {
-        AGENT_SKIP_OR_FAIL("AGENT_CUPS_REQUIRED",
-                           "CUPS_SERVER is not set (eval \"$(dev/cups.sh env)\")");
-    }
+    AGENT_REQUIRE_CUPS(CupsServerUnnamed());
     WinPrintSystem printers;
     // The names come as UTF-8, the accented one included.
     const std::vector<std::string> expected{"Impressora_A", "Impressora_B", kAccented};
@@ -48,10 +45,7 @@ TEST(WinPrintSystemTest, ListsTheSpoolersPrintersAndSetsTheDefault) {
 // at all, so under Wine the test can only show that the watch then says Unknown, as for a job
 // never queued and for one on a printer the spooler does not have, rather than failing.
 TEST(WinPrintJobWatchTest, FindsAQueuedJobByItsDocumentName) {
-    if (std::getenv("CUPS_SERVER") == nullptr) {
-        AGENT_SKIP_OR_FAIL("AGENT_CUPS_REQUIRED",
-                           "CUPS_SERVER is not set (eval \"$(dev/cups.sh env)\")");
-    }
+    AGENT_REQUIRE_CUPS(CupsServerUnnamed());
     std::wstring printer = L"Impressora_B";
     HANDLE handle = nullptr;
     ASSERT_TRUE(OpenPrinterW(printer.data(), &handle, nullptr));

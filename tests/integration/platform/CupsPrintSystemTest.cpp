@@ -2,6 +2,7 @@
 
 #include "platform/linux/CupsPrintJobWatch.h"
 #include "support/CupsJobs.h"
+#include "support/DevCups.h"
 #include "support/FileContent.h"
 #include "support/PollUntil.h"
 #include "support/TemporaryDirectory.h"
@@ -25,11 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-bool Required() {
-    const char* value = std::getenv("AGENT_CUPS_REQUIRED");
-    return value != nullptr && std::string(value) == "1";
-}
 
 // Runs a CUPS command-line tool; true when it exits with 0.
 bool RunTool(std::vector<std::string> arguments) {
@@ -79,19 +75,7 @@ protected:
     static void TearDownTestSuite() { s_home.reset(); }
 
     void SetUp() override {
-        const char* server = std::getenv("CUPS_SERVER");
-        if (server == nullptr || *server == '\0') {
-            Unavailable("CUPS_SERVER is not set; run dev/cups.sh start and "
-                        "eval \"$(dev/cups.sh env)\"");
-            return;
-        }
-        try {
-            m_system.PrinterNames();
-        } catch (const PrintSystemError& error) {
-            Unavailable(std::string("the CUPS server at ") + server +
-                        " does not answer: " + error.what());
-            return;
-        }
+        AGENT_REQUIRE_CUPS(CupsServerUnusable());
         fs::remove_all(s_home->path() / ".cups");
         m_ready = true;
     }
@@ -100,13 +84,6 @@ protected:
         for (const std::string& printer : m_printers) {
             RunTool({"lpadmin", "-x", printer});
         }
-    }
-
-    void Unavailable(const std::string& reason) {
-        if (Required()) {
-            FAIL() << reason << " (AGENT_CUPS_REQUIRED=1)";
-        }
-        GTEST_SKIP() << reason;
     }
 
     // Adds a passthrough printer of this test; its printouts land in OutputOf(name), or go to

@@ -61,14 +61,8 @@ class PrintJobPollerCupsTest : public StoreFixture {
 protected:
     void SetUp() override {
         const char* cupsDir = std::getenv("AGENT_CUPS_DIR");
-        if (cupsDir == nullptr) {
-            AGENT_SKIP_OR_FAIL("AGENT_CUPS_REQUIRED",
-                               "AGENT_CUPS_DIR does not name dev/run/cups (run through CTest)");
-        }
+        AGENT_REQUIRE_CUPS(UseDevCups(cupsDir, ProcessHome(), "Impressora_B"));
         m_cupsOut = std::filesystem::path(cupsDir) / "out";
-        if (const auto reason = UseDevCups(cupsDir, ProcessHome(), "Impressora_B")) {
-            AGENT_SKIP_OR_FAIL("AGENT_CUPS_REQUIRED", *reason);
-        }
         StoreFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) {
             return;

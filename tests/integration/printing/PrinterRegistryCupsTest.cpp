@@ -20,14 +20,7 @@ namespace {
 class PrinterRegistryCupsTest : public StoreFixture {
 protected:
     void SetUp() override {
-        const char* cupsDir = std::getenv("AGENT_CUPS_DIR");
-        if (cupsDir == nullptr) {
-            AGENT_SKIP_OR_FAIL("AGENT_CUPS_REQUIRED",
-                               "AGENT_CUPS_DIR does not name dev/run/cups (run through CTest)");
-        }
-        if (const auto reason = UseDevCups(cupsDir, m_home.path())) {
-            AGENT_SKIP_OR_FAIL("AGENT_CUPS_REQUIRED", *reason);
-        }
+        AGENT_REQUIRE_CUPS(UseDevCups(std::getenv("AGENT_CUPS_DIR"), m_home.path()));
         StoreFixture::SetUp();
         parametros.CNPJ = m_cnpj;
         parametros.Computador = "PC-A";
