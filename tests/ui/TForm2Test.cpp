@@ -1,5 +1,6 @@
 #include "ui/TForm2.h"
 
+#include "support/CnpjDialogCases.h"
 #include "support/CnpjMaskCases.h"
 #include "support/Patience.h"
 #include "support/QtQuitWatch.h"
@@ -25,8 +26,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kBlankEntry = "  .   .   /    -  ";
 
 // Shows the dialog modally and runs `drive` inside the showing once the dialog is active.
 // Whatever `drive` leaves open is closed afterwards, so a failing case cannot hang the run.
@@ -75,46 +74,31 @@ void HandleNextMessageBox(const std::function<void(QMessageBox&)>& inspect) {
 
 // --- Entering a CNPJ and ending the showing -------------------------------------------------
 
-enum class Finish { ClickEntrar, ReturnKey, KeypadEnterKey, EscapeKey, CloseBox };
+// The cases are the Windows dialog's as well (CnpjDialogCases.h).
+class TForm2Finish : public testing::TestWithParam<CnpjDialogFinishCase> {};
 
-struct FinishCase {
-    const char* name;
-    const char* typed;
-    Finish finish;
-    bool closes;
-    const char* entryAfter;
-    // What the operator is told when the dialog stays open; nothing for a key that does nothing.
-    std::vector<std::string> told = {"CNPJ incorreto!"};
-};
-
-void PrintTo(const FinishCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class TForm2Finish : public testing::TestWithParam<FinishCase> {};
-
-void FinishBy(TForm2& dialog, Finish how) {
+void FinishBy(TForm2& dialog, CnpjDialogFinish how) {
     switch (how) {
-    case Finish::ClickEntrar:
+    case CnpjDialogFinish::ClickEntrar:
         QTest::mouseClick(dialog.ConnectBtn, Qt::LeftButton);
         break;
-    case Finish::ReturnKey:
+    case CnpjDialogFinish::ReturnKey:
         QTest::keyClick(dialog.EdtCNPJ, Qt::Key_Return);
         break;
-    case Finish::KeypadEnterKey:
+    case CnpjDialogFinish::KeypadEnterKey:
         QTest::keyClick(dialog.EdtCNPJ, Qt::Key_Enter, Qt::KeypadModifier);
         break;
-    case Finish::EscapeKey:
+    case CnpjDialogFinish::EscapeKey:
         QTest::keyClick(dialog.EdtCNPJ, Qt::Key_Escape);
         break;
-    case Finish::CloseBox:
+    case CnpjDialogFinish::CloseBox:
         dialog.close();
         break;
     }
 }
 
 TEST_P(TForm2Finish, EndsTheShowingOnlyWhenAllowed) {
-    const FinishCase& c = GetParam();
+    const CnpjDialogFinishCase& c = GetParam();
     RecordingMessageBoxes messages;
     TForm2 dialog(messages);
 
@@ -129,7 +113,7 @@ TEST_P(TForm2Finish, EndsTheShowingOnlyWhenAllowed) {
         if (c.closes) {
             EXPECT_TRUE(messages.Messages().empty());
         } else {
-            EXPECT_EQ(messages.Messages(), c.told);
+            EXPECT_EQ(messages.Messages(), CnpjDialogTold(c));
             EXPECT_EQ(dialog.EntryText(), typed);
         }
     });
@@ -138,35 +122,8 @@ TEST_P(TForm2Finish, EndsTheShowingOnlyWhenAllowed) {
     EXPECT_TRUE(messages.Errors().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TForm2Finish,
-    testing::Values(
-        FinishCase{"FourteenDigitsEntrar", "12345678000190", Finish::ClickEntrar, true,
-                   "12.345.678/0001-90"},
-        FinishCase{"FourteenDigitsReturn", "12345678000190", Finish::ReturnKey, true,
-                   "12.345.678/0001-90"},
-        FinishCase{"FourteenDigitsKeypadEnter", "12345678000190", Finish::KeypadEnterKey, true,
-                   "12.345.678/0001-90"},
-        FinishCase{"ThirteenDigitsEntrar", "1234567800019", Finish::ClickEntrar, false,
-                   "12.345.678/0001-9 "},
-        FinishCase{"ThirteenDigitsReturn", "1234567800019", Finish::ReturnKey, false,
-                   "12.345.678/0001-9 "},
-        FinishCase{"EmptyEntrar", "", Finish::ClickEntrar, false, "  .   .   /    -  "},
-        FinishCase{"ZerosOnlyEntrar", "00000000000000", Finish::ClickEntrar, true,
-                   "00.000.000/0000-00"},
-        FinishCase{"TenDigitsCloseBox", "1234567800", Finish::CloseBox, true, "12.345.678/00  -  "},
-        // Escape does nothing, whatever the entry holds.
-        FinishCase{
-            "TenDigitsEscape", "1234567800", Finish::EscapeKey, false, "12.345.678/00  -  ", {}},
-        FinishCase{"FourteenDigitsEscape",
-                   "12345678000190",
-                   Finish::EscapeKey,
-                   false,
-                   "12.345.678/0001-90",
-                   {}},
-        FinishCase{"EmptyEscape", "", Finish::EscapeKey, false, "  .   .   /    -  ", {}},
-        FinishCase{"EmptyCloseBox", "", Finish::CloseBox, true, "  .   .   /    -  "}),
-    [](const testing::TestParamInfo<FinishCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TForm2Finish, testing::ValuesIn(kCnpjDialogFinishCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TForm2, RepeatedWrongAttemptsEachTellTheOperator) {
     RecordingMessageBoxes messages;
@@ -191,17 +148,7 @@ TEST(TForm2, RepeatedWrongAttemptsEachTellTheOperator) {
 
 // --- The masked entry ------------------------------------------------------------------------
 
-struct TypingCase {
-    const char* name;
-    const char* keys;
-    const char* shown;
-};
-
-void PrintTo(const TypingCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class TForm2Typing : public testing::TestWithParam<TypingCase> {};
+class TForm2Typing : public testing::TestWithParam<CnpjDialogTypingCase> {};
 
 TEST_P(TForm2Typing, MaskKeepsDigitsInPlace) {
     RecordingMessageBoxes messages;
@@ -213,13 +160,8 @@ TEST_P(TForm2Typing, MaskKeepsDigitsInPlace) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TForm2Typing,
-    testing::Values(TypingCase{"LettersRejected", "ab1c2de3", "12.3  .   /    -  "},
-                    TypingCase{"OnlyLetters", "CNPJ", "  .   .   /    -  "},
-                    TypingCase{"WithPunctuation", "12.345.678/0001-90", "12.345.678/0001-90"},
-                    TypingCase{"ExtraDigitsDropped", "1234567800019077", "12.345.678/0001-90"}),
-    [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TForm2Typing, testing::ValuesIn(kCnpjDialogTypingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The entry edits as the CNPJ mask's table says, as the Windows dialog's entry does: each case
 // from its selection, with real key presses (a paste through the clipboard and Ctrl+V).
@@ -258,17 +200,7 @@ TEST(TForm2, EditingFollowsTheSharedMaskTable) {
     });
 }
 
-struct PresetCase {
-    const char* name;
-    const char* set;
-    const char* shown;
-};
-
-void PrintTo(const PresetCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class TForm2Preset : public testing::TestWithParam<PresetCase> {};
+class TForm2Preset : public testing::TestWithParam<CnpjDialogPresetCase> {};
 
 TEST_P(TForm2Preset, SetEntryTextLaysTheDigitsIntoTheMask) {
     RecordingMessageBoxes messages;
@@ -280,20 +212,13 @@ TEST_P(TForm2Preset, SetEntryTextLaysTheDigitsIntoTheMask) {
                  [&] { EXPECT_EQ(dialog.EdtCNPJ->displayText().toStdString(), GetParam().shown); });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TForm2Preset,
-    testing::Values(PresetCase{"Digits", "12345678000190", "12.345.678/0001-90"},
-                    PresetCase{"Formatted", "12.345.678/0001-90", "12.345.678/0001-90"},
-                    PresetCase{"Partial", "123", "12.3  .   /    -  "},
-                    PresetCase{"TooLong", "1234567800019099", "12.345.678/0001-90"},
-                    PresetCase{"Empty", "", "  .   .   /    -  "},
-                    PresetCase{"NoDigits", "abc", "  .   .   /    -  "}),
-    [](const testing::TestParamInfo<PresetCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TForm2Preset, testing::ValuesIn(kCnpjDialogPresetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TForm2, StartsWithTheBlankMask) {
     RecordingMessageBoxes messages;
     const TForm2 dialog(messages);
-    EXPECT_EQ(dialog.EntryText(), kBlankEntry);
+    EXPECT_EQ(dialog.EntryText(), kCnpjBlankEntry);
 }
 
 TEST(TForm2, PresetCnpjIsAcceptedWithoutTyping) {

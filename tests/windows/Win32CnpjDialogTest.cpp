@@ -3,6 +3,7 @@
 #include "Win32TestDpi.h"
 #include "common/MessageTexts.h"
 #include "platform/windows/Wide.h"
+#include "support/CnpjDialogCases.h"
 #include "support/CnpjMaskCases.h"
 #include "support/Patience.h"
 #include "support/PollUntil.h"
@@ -21,8 +22,6 @@
 #include <windows.h>
 
 namespace {
-
-const std::string kBlankEntry = "  .   .   /    -  ";
 
 std::string WindowText(HWND window) {
     wchar_t buffer[256] = {};
@@ -83,11 +82,13 @@ public:
     std::string EntryShown() const { return WindowText(m_edit); }
 
     // A key press through the dialog's message loop (and so its dialog manager), as the keyboard
-    // delivers it to the window with the focus.
-    static void PostKey(HWND target, WPARAM key) {
-        ::PostMessageW(target, WM_KEYDOWN, key, 1);
-        ::PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
+    // delivers it to the window with the focus; flags add to the key's data (kExtendedKey).
+    static void PostKey(HWND target, WPARAM key, LPARAM flags = 0) {
+        ::PostMessageW(target, WM_KEYDOWN, key, flags | 1);
+        ::PostMessageW(target, WM_KEYUP, key, flags | static_cast<LPARAM>(0xC0000001));
     }
+    // Set in a key's data for the keys of the keypad's and editing block's own (keypad Enter).
+    static constexpr LPARAM kExtendedKey = 1 << 24;
 
     // Returns once the dialog's thread has handled every message posted before: a caret move
     // posted after them has then been made.
@@ -132,24 +133,11 @@ private:
 
 // --- Ending the showing ---------------------------------------------------------------------
 
-enum class Finish { ClickEntrar, ReturnKey, CloseBox };
-
-struct FinishCase {
-    const char* name;
-    const char* typed;
-    Finish finish;
-    bool closes;
-    const char* entryAfter;
-};
-
-void PrintTo(const FinishCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class Win32CnpjDialogFinish : public testing::TestWithParam<FinishCase> {};
+// The cases are the Qt dialog's as well (CnpjDialogCases.h).
+class Win32CnpjDialogFinish : public testing::TestWithParam<CnpjDialogFinishCase> {};
 
 TEST_P(Win32CnpjDialogFinish, EndsTheShowingOnlyWithACompleteCnpjOrTheCloseBox) {
-    const FinishCase& c = GetParam();
+    const CnpjDialogFinishCase& c = GetParam();
     RecordingMessageBoxes messages;
     Win32CnpjDialog dialog(messages);
     {
@@ -159,13 +147,19 @@ TEST_P(Win32CnpjDialogFinish, EndsTheShowingOnlyWithACompleteCnpjOrTheCloseBox) 
         ASSERT_EQ(showing.EntryShown(), c.entryAfter);
 
         switch (c.finish) {
-        case Finish::ClickEntrar:
+        case CnpjDialogFinish::ClickEntrar:
             ::PostMessageW(showing.Entrar(), BM_CLICK, 0, 0);
             break;
-        case Finish::ReturnKey:
+        case CnpjDialogFinish::ReturnKey:
             ModalShowing::PostKey(showing.Edit(), VK_RETURN);
             break;
-        case Finish::CloseBox:
+        case CnpjDialogFinish::KeypadEnterKey:
+            ModalShowing::PostKey(showing.Edit(), VK_RETURN, ModalShowing::kExtendedKey);
+            break;
+        case CnpjDialogFinish::EscapeKey:
+            ModalShowing::PostKey(showing.Edit(), VK_ESCAPE);
+            break;
+        case CnpjDialogFinish::CloseBox:
             ::PostMessageW(showing.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
         }
@@ -173,10 +167,13 @@ TEST_P(Win32CnpjDialogFinish, EndsTheShowingOnlyWithACompleteCnpjOrTheCloseBox) 
         if (c.closes) {
             EXPECT_TRUE(showing.WaitUntilEnded());
         } else {
-            // Told once, and the dialog stays open with the entry as it was.
-            EXPECT_TRUE(PollUntil([&] { return !messages.Messages().empty(); }));
+            // Told once (a key that does nothing tells nothing), and the dialog stays open with
+            // the entry as it was.
+            if (c.told != nullptr) {
+                EXPECT_TRUE(PollUntil([&] { return !messages.Messages().empty(); }));
+            }
             ASSERT_TRUE(showing.Settle());
-            EXPECT_EQ(messages.Messages(), std::vector<std::string>{"CNPJ incorreto!"});
+            EXPECT_EQ(messages.Messages(), CnpjDialogTold(c));
             EXPECT_FALSE(showing.Ended());
             EXPECT_TRUE(::IsWindowVisible(showing.Dialog()));
             EXPECT_EQ(showing.EntryShown(), c.entryAfter);
@@ -189,24 +186,8 @@ TEST_P(Win32CnpjDialogFinish, EndsTheShowingOnlyWithACompleteCnpjOrTheCloseBox) 
     EXPECT_TRUE(messages.Errors().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Win32CnpjDialogFinish,
-    testing::Values(
-        FinishCase{"FourteenDigitsEntrar", "12345678000190", Finish::ClickEntrar, true,
-                   "12.345.678/0001-90"},
-        FinishCase{"FourteenDigitsReturn", "12345678000190", Finish::ReturnKey, true,
-                   "12.345.678/0001-90"},
-        FinishCase{"ZerosOnlyEntrar", "00000000000000", Finish::ClickEntrar, true,
-                   "00.000.000/0000-00"},
-        FinishCase{"ThirteenDigitsEntrar", "1234567800019", Finish::ClickEntrar, false,
-                   "12.345.678/0001-9 "},
-        FinishCase{"ThirteenDigitsReturn", "1234567800019", Finish::ReturnKey, false,
-                   "12.345.678/0001-9 "},
-        FinishCase{"EmptyEntrar", "", Finish::ClickEntrar, false, "  .   .   /    -  "},
-        FinishCase{"LettersOnlyEntrar", "CNPJ", Finish::ClickEntrar, false, "  .   .   /    -  "},
-        FinishCase{"TenDigitsCloseBox", "1234567800", Finish::CloseBox, true, "12.345.678/00  -  "},
-        FinishCase{"EmptyCloseBox", "", Finish::CloseBox, true, "  .   .   /    -  "}),
-    [](const testing::TestParamInfo<FinishCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Win32CnpjDialogFinish, testing::ValuesIn(kCnpjDialogFinishCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Win32CnpjDialog, EscapeDoesNothingWhereverItIsPressed) {
     RecordingMessageBoxes messages;
@@ -252,12 +233,47 @@ TEST(Win32CnpjDialog, RepeatedWrongAttemptsEachTellTheOperatorThenACompleteOneIs
     EXPECT_EQ(dialog.EntryText(), "12.345.678/0001-90");
 }
 
+// --- The masked entry ------------------------------------------------------------------------
+
+// The cases are the Qt dialog's as well (CnpjDialogCases.h).
+class Win32CnpjDialogTyping : public testing::TestWithParam<CnpjDialogTypingCase> {};
+
+TEST_P(Win32CnpjDialogTyping, MaskKeepsDigitsInPlace) {
+    RecordingMessageBoxes messages;
+    Win32CnpjDialog dialog(messages);
+    const ModalShowing showing(dialog);
+    ASSERT_NE(showing.Dialog(), nullptr);
+    showing.CaretAt(0);
+    showing.Type(GetParam().keys);
+    EXPECT_EQ(showing.EntryShown(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Win32CnpjDialogTyping, testing::ValuesIn(kCnpjDialogTypingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The cases are the Qt dialog's as well (CnpjDialogCases.h).
+class Win32CnpjDialogPreset : public testing::TestWithParam<CnpjDialogPresetCase> {};
+
+TEST_P(Win32CnpjDialogPreset, SetEntryTextLaysTheDigitsIntoTheMask) {
+    RecordingMessageBoxes messages;
+    Win32CnpjDialog dialog(messages);
+    dialog.SetEntryText(GetParam().set);
+    EXPECT_EQ(dialog.EntryText(), GetParam().shown);
+
+    const ModalShowing showing(dialog);
+    ASSERT_NE(showing.Dialog(), nullptr);
+    EXPECT_EQ(showing.EntryShown(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Win32CnpjDialogPreset, testing::ValuesIn(kCnpjDialogPresetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- The entry between showings -------------------------------------------------------------
 
 TEST(Win32CnpjDialog, StartsBlankAndAPresetCnpjIsAcceptedWithoutTyping) {
     RecordingMessageBoxes messages;
     Win32CnpjDialog dialog(messages);
-    EXPECT_EQ(dialog.EntryText(), kBlankEntry);
+    EXPECT_EQ(dialog.EntryText(), kCnpjBlankEntry);
 
     dialog.SetEntryText("12345678000190");
     EXPECT_EQ(dialog.EntryText(), "12.345.678/0001-90");
