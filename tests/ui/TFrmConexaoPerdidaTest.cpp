@@ -1,5 +1,6 @@
 #include "ui/TFrmConexaoPerdida.h"
 
+#include "support/ConnectionLostCases.h"
 #include "support/Patience.h"
 #include "support/StartupFakes.h"
 #include "support/TemporaryDirectory.h"
@@ -41,9 +42,6 @@ constexpr qint64 kFirstTickLatestMs = 1800;
 constexpr qint64 kSecondTickEarliestMs = 1800;
 constexpr qint64 kSecondTickLatestMs = 2900;
 
-const std::string kCaptionOne = "Reconectar em (1s)";
-const std::string kCaptionZero = "Reconectar em (0s)";
-
 std::string Text(const QString& text) {
     return text.toStdString();
 }
@@ -83,6 +81,18 @@ protected:
     void ShowAndWaitUntilActive() {
         m_dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&m_dialog, kPatienceMs));
+    }
+
+    QWidget* Part(ConnectionLostPart part) {
+        switch (part) {
+        case ConnectionLostPart::Reconectar:
+            return m_dialog.Button1;
+        case ConnectionLostPart::Finalizar:
+            return m_dialog.Button2;
+        case ConnectionLostPart::Dialog:
+            break;
+        }
+        return &m_dialog;
     }
 
     // Other windows on screen now: a message box would be one.
@@ -179,11 +189,11 @@ TEST_F(TFrmConexaoPerdidaTest, LeftAloneShowsOneThenZeroAndClosesAtTwoSeconds) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialog.Timer1->isActive(); }, kPatienceMs));
 
     ASSERT_EQ(m_ticks.size(), 2U);
-    EXPECT_EQ(m_ticks[0].caption, kCaptionOne);
+    EXPECT_EQ(m_ticks[0].caption, kReconectarInOne);
     EXPECT_TRUE(m_ticks[0].visible);
     EXPECT_GE(m_ticks[0].atMs, kFirstTickEarliestMs);
     EXPECT_LE(m_ticks[0].atMs, kFirstTickLatestMs);
-    EXPECT_EQ(m_ticks[1].caption, kCaptionZero);
+    EXPECT_EQ(m_ticks[1].caption, kReconectarInZero);
     EXPECT_FALSE(m_ticks[1].visible);
     EXPECT_EQ(m_ticks[1].secondsLeft, 0);
 
@@ -203,7 +213,7 @@ TEST_F(TFrmConexaoPerdidaTest, SecondShowingKeepsTheZeroCaptionUntilItsFirstTick
     m_dialog.Timer1Timer();
     ASSERT_FALSE(m_dialog.isVisible());
     ASSERT_FALSE(m_dialog.Timer1->isActive());
-    ASSERT_EQ(Text(m_dialog.Button1->text()), kCaptionZero);
+    ASSERT_EQ(Text(m_dialog.Button1->text()), kReconectarInZero);
 
     StartClock();
     m_dialog.show();
@@ -213,12 +223,12 @@ TEST_F(TFrmConexaoPerdidaTest, SecondShowingKeepsTheZeroCaptionUntilItsFirstTick
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             if (m_ticks.empty()) {
-                EXPECT_EQ(Text(m_dialog.Button1->text()), kCaptionZero);
+                EXPECT_EQ(Text(m_dialog.Button1->text()), kReconectarInZero);
             }
             return !m_ticks.empty();
         },
         kPatienceMs));
-    EXPECT_EQ(m_ticks[0].caption, kCaptionOne);
+    EXPECT_EQ(m_ticks[0].caption, kReconectarInOne);
     EXPECT_TRUE(m_ticks[0].visible);
     EXPECT_GE(m_ticks[0].atMs, kFirstTickEarliestMs);
     EXPECT_LE(m_ticks[0].atMs, kFirstTickLatestMs);
@@ -240,9 +250,9 @@ TEST_F(TFrmConexaoPerdidaTest, ReconectarAfterHalfASecondClosesAndTheCountdownSt
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialog.Timer1->isActive(); }, kPatienceMs));
     ASSERT_EQ(m_ticks.size(), 2U);
-    EXPECT_EQ(m_ticks[0].caption, kCaptionOne);
+    EXPECT_EQ(m_ticks[0].caption, kReconectarInOne);
     EXPECT_FALSE(m_ticks[0].visible);
-    EXPECT_EQ(m_ticks[1].caption, kCaptionZero);
+    EXPECT_EQ(m_ticks[1].caption, kReconectarInZero);
     EXPECT_FALSE(m_ticks[1].visible);
     EXPECT_GE(m_ticks[1].atMs, kSecondTickEarliestMs);
     EXPECT_LE(m_ticks[1].atMs, kSecondTickLatestMs);
@@ -256,25 +266,27 @@ TEST_F(TFrmConexaoPerdidaTest, ReconectarAfterHalfASecondClosesAndTheCountdownSt
 
 // --- Keys -----------------------------------------------------------------------------------
 
-struct EnterCase {
-    const char* name;
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
-};
+// The cases are the Windows dialog's as well (ConnectionLostCases.h).
+class TFrmConexaoPerdidaReconectar
+    : public TFrmConexaoPerdidaTest,
+      public testing::WithParamInterface<ConnectionLostReconectarCase> {};
 
-void PrintTo(const EnterCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class TFrmConexaoPerdidaEnter : public TFrmConexaoPerdidaTest,
-                                public testing::WithParamInterface<EnterCase> {};
-
-TEST_P(TFrmConexaoPerdidaEnter, RightAfterShowingClosesTheModalShowingAtOnce) {
+TEST_P(TFrmConexaoPerdidaReconectar, RightAfterShowingClosesTheModalShowingAtOnce) {
     bool pressed = false;
     QTimer::singleShot(0, &m_dialog, [&] {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&m_dialog, kPatienceMs));
         ASSERT_EQ(QApplication::focusWidget(), m_dialog.Button1);
-        QTest::keyClick(QApplication::focusWidget(), GetParam().key, GetParam().modifiers);
+        switch (GetParam().way) {
+        case ConnectionLostReconectar::Click:
+            QTest::mouseClick(m_dialog.Button1, Qt::LeftButton);
+            break;
+        case ConnectionLostReconectar::ReturnKey:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            break;
+        case ConnectionLostReconectar::KeypadEnterKey:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+            break;
+        }
         pressed = true;
     });
     StartClock();
@@ -283,7 +295,7 @@ TEST_P(TFrmConexaoPerdidaEnter, RightAfterShowingClosesTheModalShowingAtOnce) {
     EXPECT_TRUE(pressed);
     EXPECT_FALSE(m_dialog.isVisible());
     EXPECT_EQ(m_reconectarClicks, 1);
-    // Closed by the key, before the countdown's first tick; the countdown runs on.
+    // Closed by the answer, before the countdown's first tick; the countdown runs on.
     ASSERT_EQ(m_closedAtMs.size(), 1U);
     EXPECT_LT(m_closedAtMs[0], kFirstTickEarliestMs);
     EXPECT_TRUE(m_ticks.empty());
@@ -291,23 +303,15 @@ TEST_P(TFrmConexaoPerdidaEnter, RightAfterShowingClosesTheModalShowingAtOnce) {
     EXPECT_EQ(m_application.terminations, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, TFrmConexaoPerdidaEnter,
-                         testing::Values(EnterCase{"Return", Qt::Key_Return, Qt::NoModifier},
-                                         EnterCase{"KeypadEnter", Qt::Key_Enter,
-                                                   Qt::KeypadModifier}),
+INSTANTIATE_TEST_SUITE_P(Ways, TFrmConexaoPerdidaReconectar,
+                         testing::ValuesIn(kConnectionLostReconectarCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TFrmConexaoPerdidaTest, EscapeDoesNothing) {
     ShowAndWaitUntilActive();
-    struct Target {
-        const char* name;
-        QWidget* widget;
-    };
-    for (const Target& target :
-         {Target{"focused Reconectar", m_dialog.Button1}, Target{"Finalizar", m_dialog.Button2},
-          Target{"the dialog itself", &m_dialog}}) {
+    for (const ConnectionLostTarget& target : kConnectionLostEscapeTargets) {
         SCOPED_TRACE(target.name);
-        QTest::keyClick(target.widget, Qt::Key_Escape);
+        QTest::keyClick(Part(target.part), Qt::Key_Escape);
         QCoreApplication::processEvents();
 
         EXPECT_TRUE(m_dialog.isVisible());
@@ -318,28 +322,40 @@ TEST_F(TFrmConexaoPerdidaTest, EscapeDoesNothing) {
     }
 }
 
-struct KeyCase {
-    const char* name;
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
-    bool swallowed;
-};
+// The cases are the Windows dialog's as well (ConnectionLostCases.h).
+class TFrmConexaoPerdidaKeyDown : public TFrmConexaoPerdidaTest,
+                                  public testing::WithParamInterface<ConnectionLostKeyCase> {};
 
-void PrintTo(const KeyCase& c, std::ostream* os) {
-    *os << c.name;
+Qt::Key QtKey(ConnectionLostKey key) {
+    switch (key) {
+    case ConnectionLostKey::F3:
+        return Qt::Key_F3;
+    case ConnectionLostKey::F4:
+        return Qt::Key_F4;
+    case ConnectionLostKey::F5:
+        return Qt::Key_F5;
+    case ConnectionLostKey::LetterA:
+        return Qt::Key_A;
+    }
+    return Qt::Key_unknown;
 }
 
-class TFrmConexaoPerdidaKeyDown : public TFrmConexaoPerdidaTest,
-                                  public testing::WithParamInterface<KeyCase> {};
+Qt::KeyboardModifiers QtModifiers(const ConnectionLostKeyCase& c) {
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    modifiers.setFlag(Qt::ShiftModifier, c.shift);
+    modifiers.setFlag(Qt::ControlModifier, c.ctrl);
+    modifiers.setFlag(Qt::AltModifier, c.alt);
+    return modifiers;
+}
 
 TEST_P(TFrmConexaoPerdidaKeyDown, SwallowsF4WithAnyModifiersAndPassesOtherKeysOn) {
-    const KeyCase& c = GetParam();
+    const ConnectionLostKeyCase& c = GetParam();
     ShowAndWaitUntilActive();
     const int othersBefore = OtherVisibleWindows(m_dialog);
 
-    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+    QKeyEvent press(QEvent::KeyPress, QtKey(c.key), QtModifiers(c));
     QApplication::sendEvent(&m_dialog, &press);
-    QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers);
+    QKeyEvent release(QEvent::KeyRelease, QtKey(c.key), QtModifiers(c));
     QApplication::sendEvent(&m_dialog, &release);
     QCoreApplication::processEvents();
 
@@ -352,18 +368,9 @@ TEST_P(TFrmConexaoPerdidaKeyDown, SwallowsF4WithAnyModifiersAndPassesOtherKeysOn
     EXPECT_EQ(m_application.terminations, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, TFrmConexaoPerdidaKeyDown,
-    testing::Values(KeyCase{"F4", Qt::Key_F4, Qt::NoModifier, true},
-                    KeyCase{"ShiftF4", Qt::Key_F4, Qt::ShiftModifier, true},
-                    KeyCase{"CtrlF4", Qt::Key_F4, Qt::ControlModifier, true},
-                    KeyCase{"AltF4", Qt::Key_F4, Qt::AltModifier, true},
-                    KeyCase{"CtrlAltShiftF4", Qt::Key_F4,
-                            Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, true},
-                    KeyCase{"F3", Qt::Key_F3, Qt::NoModifier, false},
-                    KeyCase{"AltF5", Qt::Key_F5, Qt::AltModifier, false},
-                    KeyCase{"LetterA", Qt::Key_A, Qt::NoModifier, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, TFrmConexaoPerdidaKeyDown,
+                         testing::ValuesIn(kConnectionLostKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- "Finalizar", in a child process --------------------------------------------------------
 
@@ -436,16 +443,8 @@ TEST(TFrmConexaoPerdidaChild, PlaysTheFinalizarScenario) {
     QCoreApplication::processEvents();
 }
 
-struct FinalizarCase {
-    const char* name;
-    const char* scenario;
-};
-
-void PrintTo(const FinalizarCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class TFrmConexaoPerdidaFinalizar : public testing::TestWithParam<FinalizarCase> {};
+// The cases are the Windows dialog's as well (ConnectionLostCases.h).
+class TFrmConexaoPerdidaFinalizar : public testing::TestWithParam<ConnectionLostFinalizarCase> {};
 
 TEST_P(TFrmConexaoPerdidaFinalizar, RequestsTerminationThenEndsTheProcessAtOnceWithStatusZero) {
     const TemporaryDirectory folder;
@@ -477,8 +476,7 @@ TEST_P(TFrmConexaoPerdidaFinalizar, RequestsTerminationThenEndsTheProcessAtOnceW
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TFrmConexaoPerdidaFinalizar,
-                         testing::Values(FinalizarCase{"ClickFinalizar", "click"},
-                                         FinalizarCase{"EnterWithFocusOnFinalizar", "enter"}),
+                         testing::ValuesIn(kConnectionLostFinalizarCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

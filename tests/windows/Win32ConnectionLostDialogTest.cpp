@@ -2,6 +2,7 @@
 
 #include "Win32TestDpi.h"
 #include "platform/windows/Wide.h"
+#include "support/ConnectionLostCases.h"
 #include "support/Patience.h"
 #include "support/StartupFakes.h"
 #include "support/TemporaryDirectory.h"
@@ -27,9 +28,6 @@ using std::chrono::milliseconds;
 // only the earliest moments are bounded.
 constexpr milliseconds kFirstTickEarliest{900};
 constexpr milliseconds kSecondTickEarliest{1800};
-
-const std::string kCaptionOne = "Reconectar em (1s)";
-const std::string kCaptionZero = "Reconectar em (0s)";
 
 std::string WindowText(HWND window) {
     wchar_t buffer[256] = {};
@@ -78,11 +76,51 @@ void PostKey(HWND target, UINT message, WPARAM key, LPARAM flags = 0) {
     ::PostMessageW(target, up, key, flags | static_cast<LPARAM>(0xC0000001));
 }
 
+// Flags of a key's data: a key of the keypad's and editing block's own (keypad Enter), and the
+// context bit, Alt held.
+constexpr LPARAM kExtendedKey = 1 << 24;
+constexpr LPARAM kAltHeld = 1 << 29;
+
+// Holds Shift and Ctrl down in this thread's keyboard state, where a window reading the
+// modifiers of a key looks, for as long as it lives.
+class HeldModifiers {
+public:
+    HeldModifiers(bool shift, bool ctrl) {
+        ::GetKeyboardState(m_before);
+        BYTE held[256];
+        std::copy(std::begin(m_before), std::end(m_before), std::begin(held));
+        if (shift) {
+            held[VK_SHIFT] = held[VK_LSHIFT] = 0x80;
+        }
+        if (ctrl) {
+            held[VK_CONTROL] = held[VK_LCONTROL] = 0x80;
+        }
+        ::SetKeyboardState(held);
+    }
+    HeldModifiers(const HeldModifiers&) = delete;
+    HeldModifiers& operator=(const HeldModifiers&) = delete;
+    ~HeldModifiers() { ::SetKeyboardState(m_before); }
+
+private:
+    BYTE m_before[256] = {};
+};
+
 class Win32ConnectionLostDialogTest : public testing::Test {
 protected:
     HWND Dialog() const { return m_dialog.Window(); }
     HWND Button1() const { return ::GetDlgItem(Dialog(), Win32ConnectionLostDialog::kButton1Id); }
     HWND Button2() const { return ::GetDlgItem(Dialog(), Win32ConnectionLostDialog::kButton2Id); }
+    HWND Part(ConnectionLostPart part) const {
+        switch (part) {
+        case ConnectionLostPart::Reconectar:
+            return Button1();
+        case ConnectionLostPart::Finalizar:
+            return Button2();
+        case ConnectionLostPart::Dialog:
+            break;
+        }
+        return Dialog();
+    }
 
     void ShowAndWaitForTheFocus() {
         m_dialog.Show();
@@ -204,11 +242,11 @@ TEST_F(Win32ConnectionLostDialogTest, LeftAloneShowsOneThenZeroAndClosesAtTheSec
     }));
 
     ASSERT_EQ(seen.size(), 2U);
-    EXPECT_EQ(seen[0].caption, kCaptionOne);
+    EXPECT_EQ(seen[0].caption, kReconectarInOne);
     EXPECT_TRUE(seen[0].visible);
     EXPECT_GE(seen[0].at, kFirstTickEarliest);
     // The second tick writes 0 and closes the dialog at once.
-    EXPECT_EQ(seen[1].caption, kCaptionZero);
+    EXPECT_EQ(seen[1].caption, kReconectarInZero);
     EXPECT_FALSE(seen[1].visible);
     EXPECT_GE(seen[1].at, kSecondTickEarliest);
     EXPECT_EQ(m_dialog.SecondsLeft(), 0);
@@ -219,45 +257,42 @@ TEST_F(Win32ConnectionLostDialogTest, SecondShowingKeepsTheZeroCaptionUntilItsFi
     m_dialog.Show();
     // The first showing's countdown, run ahead of its timer.
     m_dialog.Timer1Timer();
-    EXPECT_EQ(WindowText(Button1()), kCaptionOne);
+    EXPECT_EQ(WindowText(Button1()), kReconectarInOne);
     EXPECT_TRUE(m_dialog.IsVisible());
     m_dialog.Timer1Timer();
     ASSERT_FALSE(m_dialog.IsVisible());
     ASSERT_FALSE(m_dialog.CountdownRunning());
-    ASSERT_EQ(WindowText(Button1()), kCaptionZero);
+    ASSERT_EQ(WindowText(Button1()), kReconectarInZero);
 
     const auto start = Clock::now();
     m_dialog.Show();
     EXPECT_EQ(m_dialog.SecondsLeft(), 2);
     EXPECT_TRUE(m_dialog.CountdownRunning());
-    EXPECT_EQ(WindowText(Button1()), kCaptionZero);
+    EXPECT_EQ(WindowText(Button1()), kReconectarInZero);
 
-    ASSERT_TRUE(PumpUntil(Dialog(), [&] { return WindowText(Button1()) != kCaptionZero; }));
+    ASSERT_TRUE(PumpUntil(Dialog(), [&] { return WindowText(Button1()) != kReconectarInZero; }));
     EXPECT_GE(Clock::now() - start, kFirstTickEarliest);
-    EXPECT_EQ(WindowText(Button1()), kCaptionOne);
+    EXPECT_EQ(WindowText(Button1()), kReconectarInOne);
     EXPECT_TRUE(m_dialog.IsVisible());
 }
 
-struct ReconectarCase {
-    const char* name;
-    UINT message;
-    WPARAM key;
-};
-
-void PrintTo(const ReconectarCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class Win32ConnectionLostReconectar : public Win32ConnectionLostDialogTest,
-                                      public testing::WithParamInterface<ReconectarCase> {};
+// The cases are the Qt dialog's as well (ConnectionLostCases.h).
+class Win32ConnectionLostReconectar
+    : public Win32ConnectionLostDialogTest,
+      public testing::WithParamInterface<ConnectionLostReconectarCase> {};
 
 TEST_P(Win32ConnectionLostReconectar, ClosesAtOnceAndTheCountdownStopsByItselfAtZero) {
     ShowAndWaitForTheFocus();
-    const ReconectarCase& c = GetParam();
-    if (c.message == BM_CLICK) {
+    switch (GetParam().way) {
+    case ConnectionLostReconectar::Click:
         ::PostMessageW(Button1(), BM_CLICK, 0, 0);
-    } else {
-        PostKey(Button1(), c.message, c.key);
+        break;
+    case ConnectionLostReconectar::ReturnKey:
+        PostKey(Button1(), WM_KEYDOWN, VK_RETURN);
+        break;
+    case ConnectionLostReconectar::KeypadEnterKey:
+        PostKey(Button1(), WM_KEYDOWN, VK_RETURN, kExtendedKey);
+        break;
     }
     PumpPending(Dialog());
 
@@ -268,15 +303,14 @@ TEST_P(Win32ConnectionLostReconectar, ClosesAtOnceAndTheCountdownStopsByItselfAt
     EXPECT_EQ(m_dialog.SecondsLeft(), 2);
 
     ASSERT_TRUE(PumpUntil(Dialog(), [&] { return !m_dialog.CountdownRunning(); }));
-    EXPECT_EQ(WindowText(Button1()), kCaptionZero);
+    EXPECT_EQ(WindowText(Button1()), kReconectarInZero);
     EXPECT_FALSE(m_dialog.IsVisible());
     EXPECT_EQ(m_dialog.SecondsLeft(), 0);
     EXPECT_EQ(m_application.terminations, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Win32ConnectionLostReconectar,
-                         testing::Values(ReconectarCase{"Click", BM_CLICK, 0},
-                                         ReconectarCase{"Return", WM_KEYDOWN, VK_RETURN}),
+                         testing::ValuesIn(kConnectionLostReconectarCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Win32ConnectionLostDialogTest, ShowModalReturnsWhenTheCountdownClosesIt) {
@@ -284,7 +318,7 @@ TEST_F(Win32ConnectionLostDialogTest, ShowModalReturnsWhenTheCountdownClosesIt) 
     m_dialog.ShowModal();
     EXPECT_GE(Clock::now() - start, kSecondTickEarliest);
     EXPECT_FALSE(m_dialog.IsVisible());
-    EXPECT_EQ(WindowText(Button1()), kCaptionZero);
+    EXPECT_EQ(WindowText(Button1()), kReconectarInZero);
     EXPECT_FALSE(m_dialog.CountdownRunning());
 }
 
@@ -292,15 +326,9 @@ TEST_F(Win32ConnectionLostDialogTest, ShowModalReturnsWhenTheCountdownClosesIt) 
 
 TEST_F(Win32ConnectionLostDialogTest, EscapeDoesNothing) {
     ShowAndWaitForTheFocus();
-    struct Target {
-        const char* name;
-        HWND window;
-    };
-    for (const Target& target :
-         {Target{"focused Reconectar", Button1()}, Target{"Finalizar", Button2()},
-          Target{"the dialog itself", Dialog()}}) {
+    for (const ConnectionLostTarget& target : kConnectionLostEscapeTargets) {
         SCOPED_TRACE(target.name);
-        PostKey(target.window, WM_KEYDOWN, VK_ESCAPE);
+        PostKey(Part(target.part), WM_KEYDOWN, VK_ESCAPE);
         PumpPending(Dialog());
         EXPECT_TRUE(m_dialog.IsVisible());
         EXPECT_TRUE(m_dialog.CountdownRunning());
@@ -308,27 +336,37 @@ TEST_F(Win32ConnectionLostDialogTest, EscapeDoesNothing) {
     }
 }
 
-struct F4Case {
-    const char* name;
-    UINT message;
-    // The key's context bit: Alt held.
-    LPARAM flags;
-};
+// The cases are the Qt dialog's as well (ConnectionLostCases.h). Here the dialog's staying open is
+// what shows: a key message comes back unhandled whether it was swallowed or passed on.
+class Win32ConnectionLostKeyDown : public Win32ConnectionLostDialogTest,
+                                   public testing::WithParamInterface<ConnectionLostKeyCase> {};
 
-void PrintTo(const F4Case& c, std::ostream* os) {
-    *os << c.name;
+WPARAM VirtualKey(ConnectionLostKey key) {
+    switch (key) {
+    case ConnectionLostKey::F3:
+        return VK_F3;
+    case ConnectionLostKey::F4:
+        return VK_F4;
+    case ConnectionLostKey::F5:
+        return VK_F5;
+    case ConnectionLostKey::LetterA:
+        return 'A';
+    }
+    return 0;
 }
 
-class Win32ConnectionLostF4 : public Win32ConnectionLostDialogTest,
-                              public testing::WithParamInterface<F4Case> {};
-
-TEST_P(Win32ConnectionLostF4, IsSwallowedAndTheDialogStaysOpen) {
+TEST_P(Win32ConnectionLostKeyDown, LeavesTheDialogOpenWhateverTheKeyAndItsModifiers) {
     ShowAndWaitForTheFocus();
-    const F4Case& c = GetParam();
+    const ConnectionLostKeyCase& c = GetParam();
+    // Alt makes a system key, unless Ctrl is held with it (AltGr).
+    const UINT message = c.alt && !c.ctrl ? WM_SYSKEYDOWN : WM_KEYDOWN;
     for (HWND target : {Button1(), Dialog()}) {
         SCOPED_TRACE(target == Dialog() ? "the dialog itself" : "focused Reconectar");
-        PostKey(target, c.message, VK_F4, c.flags);
-        PumpPending(Dialog());
+        {
+            const HeldModifiers held(c.shift, c.ctrl);
+            PostKey(target, message, VirtualKey(c.key), c.alt ? kAltHeld : 0);
+            PumpPending(Dialog());
+        }
         EXPECT_TRUE(m_dialog.IsVisible());
         EXPECT_TRUE(m_dialog.CountdownRunning());
         EXPECT_EQ(m_dialog.SecondsLeft(), 2);
@@ -336,9 +374,8 @@ TEST_P(Win32ConnectionLostF4, IsSwallowedAndTheDialogStaysOpen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, Win32ConnectionLostF4,
-                         testing::Values(F4Case{"F4", WM_KEYDOWN, 0},
-                                         F4Case{"AltF4", WM_SYSKEYDOWN, 1 << 29}),
+INSTANTIATE_TEST_SUITE_P(Keys, Win32ConnectionLostKeyDown,
+                         testing::ValuesIn(kConnectionLostKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A window that is not the dialog closes on the same Alt+F4: the key messages above are the
@@ -348,7 +385,7 @@ TEST(Win32ConnectionLostAltF4, ClosesAWindowThatDoesNotSwallowIt) {
                                    200, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(plain, nullptr);
     // STATIC windows' default handling of WM_CLOSE destroys them.
-    PostKey(plain, WM_SYSKEYDOWN, VK_F4, 1 << 29);
+    PostKey(plain, WM_SYSKEYDOWN, VK_F4, kAltHeld);
     EXPECT_TRUE(PumpUntil(plain, [&] { return ::IsWindow(plain) == FALSE; }));
     if (::IsWindow(plain) != FALSE) {
         ::DestroyWindow(plain);
@@ -427,16 +464,8 @@ TEST(Win32ConnectionLostChild, PlaysTheFinalizarScenario) {
     Mark("returned");
 }
 
-struct FinalizarCase {
-    const char* name;
-    const char* scenario;
-};
-
-void PrintTo(const FinalizarCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class Win32ConnectionLostFinalizar : public testing::TestWithParam<FinalizarCase> {};
+// The cases are the Qt dialog's as well (ConnectionLostCases.h).
+class Win32ConnectionLostFinalizar : public testing::TestWithParam<ConnectionLostFinalizarCase> {};
 
 TEST_P(Win32ConnectionLostFinalizar, RequestsTerminationThenEndsTheProcessAtOnceWithStatusZero) {
     const TemporaryDirectory folder;
@@ -478,8 +507,7 @@ TEST_P(Win32ConnectionLostFinalizar, RequestsTerminationThenEndsTheProcessAtOnce
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Win32ConnectionLostFinalizar,
-                         testing::Values(FinalizarCase{"ClickFinalizar", "click"},
-                                         FinalizarCase{"EnterWithFocusOnFinalizar", "enter"}),
+                         testing::ValuesIn(kConnectionLostFinalizarCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
