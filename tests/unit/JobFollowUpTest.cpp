@@ -144,12 +144,18 @@ TEST_F(JobFollowUpTest, ALookThatHangsHoldsUpNoTick) {
         return followUp.Follower().Count() == 0;
     }));
 
-    // Two seconds between looks, counted on the clock the agent is given.
+    // Two seconds between looks, counted on the clock the agent is given. The second look ends one
+    // of two jobs, so that its answer is seen to have been collected before the clock moves on.
+    watch.Set(44, {WatchedJobState::Completed, {}, ""});
     followUp.HandedOver("{OUTRO}", {"Balcao", 44, "{OUTRO}.pdf"});
+    followUp.HandedOver("{TERCEIRO}", {"Balcao", 45, "{TERCEIRO}.pdf"});
     clock.Advance(seconds(2));
     Tick();
-    ASSERT_TRUE(PollUntil([this] { return watch.looks == 2 && !watch.inLook; }));
-    Tick(); // collects the second look
+    ASSERT_TRUE(PollUntil([this] {
+        Tick();
+        return followUp.Follower().Count() == 1;
+    }));
+    EXPECT_EQ(watch.looks, 2);
     clock.Advance(milliseconds(1999));
     Tick();
     EXPECT_EQ(watch.looks, 2);
