@@ -63,7 +63,7 @@ sql "DELETE FROM impressoras_remotas WHERE CNPJ='$cnpj' AND COMPUTADOR='$compute
      DELETE FROM impressoes_remotas WHERE CNPJ='$cnpj' AND COMPUTADOR='$computer'"
 rm -f "$printout"
 
-(cd "$work" && exec "$root/build/dev/src/app/servidor-impressao") &
+(cd "$work" && exec "$root/build/dev/src/shells/qt/servidor-impressao") &
 agent_pid=$!
 echo "Agent running in $work (computer $computer, CNPJ $cnpj)."
 

@@ -49,14 +49,13 @@ for preset in "${presets[@]}"; do
     fi
 done
 
-# The toolkit-free core (src/common, src/printing, src/messaging and the agent's start-up logic
-# in src/app) through clang-tidy with the checks of .clang-tidy, as the ci build compiles it: a
+# The toolkit-free core (src/common, src/printing, src/messaging, the agent in src/agent and the
+# Linux automatic start) through clang-tidy with the checks of .clang-tidy, as the ci build compiles it: a
 # warning fails the step.
 echo "== checking the core with clang-tidy"
 if [[ -n "${built[ci]:-}" ]]; then
     mapfile -t core < <(git ls-files 'src/common/*.cpp' 'src/printing/*.cpp' 'src/messaging/*.cpp' \
-        src/app/{Agent,AutostartEntry,OneAgentPerComputer,OnlineStartup,StartupSequence}.cpp \
-        src/app/{TrayCommands,TrayStatus}.cpp)
+        'src/agent/*.cpp' src/platform/linux/AutostartEntry.cpp)
     status=0
     printf '%s\0' "${core[@]}" | xargs -0 -P 2 -n 4 clang-tidy -p build/ci --quiet \
         >"$logs/clang-tidy.log" 2>&1 || status=$?
@@ -148,7 +147,7 @@ if dev/code-signing.sh "$signing" >"$logs/windows-release.log" 2>&1 &&
         -DAGENT_SIGNING_PASSWORD_FILE="$root/$signing/signing.pass" >>"$logs/windows-release.log" 2>&1 &&
     cmake --build --preset windows-release 2>&1 | tee -a "$logs/windows-release.log"; then
     installer=$(ls "$release"/servidor-impressao-*-instalador.exe)
-    programs=("$release/src/app/servidor-impressao.exe" "$release/src/installer/lock-install-folder.exe"
+    programs=("$release/src/shells/win32/servidor-impressao.exe" "$release/src/installer/lock-install-folder.exe"
         "$release/src/installer/agent-settings.exe")
     if dev/windows-release-check.sh "${programs[@]}" 2>&1 | tee -a "$logs/windows-release.log" &&
         dev/windows-signature-check.sh "$signing/ca.pem" "${programs[@]}" "$installer" 2>&1 |
@@ -162,7 +161,7 @@ if dev/code-signing.sh "$signing" >"$logs/windows-release.log" 2>&1 &&
     # That installer, installed and uninstalled silently under Wine in a Wine prefix of its own.
     echo "== checking the Windows release installer under Wine"
     if dev/windows-installer-check.sh --signed-by "$signing/ca.pem" "$installer" \
-        "$release/src/app/servidor-impressao.exe" 2>&1 | tee "$logs/installer.log"; then
+        "$release/src/shells/win32/servidor-impressao.exe" 2>&1 | tee "$logs/installer.log"; then
         installer_outcome="check passed ($(tail -n 1 "$logs/installer.log"))"
     else
         installer_outcome="check FAILED"$'\n'"$(grep '^FAIL' "$logs/installer.log" ||

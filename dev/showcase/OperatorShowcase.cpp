@@ -4,14 +4,14 @@
 //   operator-showcase connection-lost  the connection-lost dialog (its countdown runs)
 //   operator-showcase message          a message box with a short text
 // It runs until it is ended (the notices and dialogs close by themselves or stay as they are).
-#include "app/AppIcon.h"
-#include "app/QtApplicationControl.h"
 #include "common/MessageTexts.h"
-#include "ui/NoticeColumn.h"
-#include "ui/NoticeManager.h"
-#include "ui/QtMessageBoxes.h"
-#include "ui/TForm2.h"
-#include "ui/TFrmConexaoPerdida.h"
+#include "shells/qt/AppIcon.h"
+#include "shells/qt/CnpjDialog.h"
+#include "shells/qt/ConnectionLostDialog.h"
+#include "shells/qt/NoticeColumn.h"
+#include "shells/qt/NoticeManager.h"
+#include "shells/qt/QtApplicationControl.h"
+#include "shells/qt/QtMessageBoxes.h"
 
 #include <QApplication>
 #include <QTimer>

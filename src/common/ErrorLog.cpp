@@ -3,10 +3,10 @@
 #include "common/ControlCharacters.h"
 #include "common/Utf8.h"
 #include "common/Utf8Path.h"
-#include "platform/OutputFile.h"
-#include "platform/SystemCodePage.h"
-#include "platform/WholeFile.h"
-#include "platform/WorkingFolder.h"
+#include "os/OutputFile.h"
+#include "os/SystemCodePage.h"
+#include "os/WholeFile.h"
+#include "os/WorkingFolder.h"
 
 #include <optional>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/GuidGenerator.h"
+#include "os/GuidGenerator.h"
 
 #include <string>
 

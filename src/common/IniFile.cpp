@@ -2,7 +2,7 @@
 
 #include "common/Utf8.h"
 #include "common/Utf8Path.h"
-#include "platform/WholeFile.h"
+#include "os/WholeFile.h"
 
 #include <optional>
 #include <utility>

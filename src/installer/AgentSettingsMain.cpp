@@ -11,10 +11,10 @@
 // Status 0: done; REPORT then holds what was done. Status 1: failed. Status 3: a value the agent
 // would not take. After 1 and 3 REPORT holds why. Status 2: wrong arguments. REPORT is one line
 // of UTF-16LE (what NSIS's FileReadUTF16LE reads).
-#include "app/Autostart.h"
 #include "common/Utf8Path.h"
 #include "installer/DeploymentSettings.h"
-#include "platform/windows/Wide.h"
+#include "os/windows/Wide.h"
+#include "platform/Autostart.h"
 
 #include <cstdio>
 #include <memory>

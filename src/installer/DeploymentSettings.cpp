@@ -1,10 +1,10 @@
 #include "installer/DeploymentSettings.h"
 
-#include "app/SettingsFile.h"
+#include "agent/SettingsFile.h"
 #include "common/IniFile.h"
 #include "common/SoNumeros.h"
 #include "common/Utf8Path.h"
-#include "platform/windows/Wide.h"
+#include "os/windows/Wide.h"
 
 #include <algorithm>
 #include <system_error>

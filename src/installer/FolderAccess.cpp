@@ -1,6 +1,6 @@
 #include "installer/FolderAccess.h"
 
-#include "platform/windows/Wide.h"
+#include "os/windows/Wide.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "installer/InstallFolderLock.h"
 
 #include "installer/FolderAccess.h"
-#include "platform/windows/Wide.h"
+#include "os/windows/Wide.h"
 
 #include <algorithm>
 #include <memory>

@@ -5,7 +5,7 @@
 // Status 0: done (taken). Status 1: refused or failed; REPORT then holds why, one line of UTF-16LE
 // (what NSIS's FileReadUTF16LE reads). Status 2: wrong arguments.
 #include "installer/InstallFolderLock.h"
-#include "platform/windows/Wide.h"
+#include "os/windows/Wide.h"
 
 #include <cstdio>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "common/Utf8Path.h"
 #include "messaging/MediaContentType.h"
 #include "messaging/MessagingError.h"
-#include "platform/InputFile.h"
+#include "os/InputFile.h"
 
 #include <algorithm>
 #include <cstdio>

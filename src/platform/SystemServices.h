@@ -1,7 +1,7 @@
 #pragma once
 
+#include "os/GuidGenerator.h"
 #include "platform/Clock.h"
-#include "platform/GuidGenerator.h"
 #include "platform/PrintJobWatch.h"
 #include "platform/PrintSystem.h"
 #include "platform/ProcessTable.h"

@@ -1,7 +1,7 @@
 #include "printing/ConnectivityProbe.h"
 
 #include "DeploymentValues.h"
-#include "platform/TcpConnect.h"
+#include "os/TcpConnect.h"
 
 ConnectivityProbe::ConnectivityProbe(std::string host, unsigned port,
                                      std::chrono::milliseconds timeout)

@@ -1,9 +1,9 @@
 // The computer's one-holder lock, on whichever system the tests run (Linux, or Windows under
 // Wine), within one process, and the agent's start that takes it. Other processes holding it, and
 // one that crashed while it did, are the platform suites' own tests.
-#include "platform/ComputerLock.h"
+#include "os/ComputerLock.h"
 
-#include "app/OneAgentPerComputer.h"
+#include "agent/OneAgentPerComputer.h"
 #include "common/MessageTexts.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/RunUnique.h"

@@ -2,9 +2,9 @@
 // bytes go to disk and back exactly (no text-mode translation of CR LF or 0x1A), a file is
 // replaced whole over an existing one, and names with accents work.
 #include "common/Utf8Path.h"
-#include "platform/InputFile.h"
-#include "platform/OutputFile.h"
-#include "platform/WholeFile.h"
+#include "os/InputFile.h"
+#include "os/OutputFile.h"
+#include "os/WholeFile.h"
 #include "support/FileContent.h"
 #include "support/TemporaryDirectory.h"
 

@@ -1,8 +1,8 @@
 // Runs under a real X server: the offscreen platform activates every window it shows, so only a
 // real one can show whether a notice leaves the keyboard focus where it was.
+#include "shells/qt/NoticeColumn.h"
+#include "shells/qt/NoticeManager.h"
 #include "support/Patience.h"
-#include "ui/NoticeColumn.h"
-#include "ui/NoticeManager.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "ui/NoticeManager.h"
+#include "shells/qt/NoticeManager.h"
 
+#include "shells/qt/NoticeColumn.h"
 #include "support/Patience.h"
-#include "ui/NoticeColumn.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 // The poll cycle's waits under Qt: the event loop runs meanwhile, so a notice shown during a
 // cycle paints, closes by its button and by its own time; the wait lasts its whole time all the
 // same, also once the application is asked to quit.
-#include "ui/QtDispatchingSleeper.h"
+#include "shells/qt/QtDispatchingSleeper.h"
 
-#include "ui/NoticeColumn.h"
-#include "ui/NoticeManager.h"
+#include "shells/qt/NoticeColumn.h"
+#include "shells/qt/NoticeManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

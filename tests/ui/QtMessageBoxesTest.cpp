@@ -1,4 +1,4 @@
-#include "ui/QtMessageBoxes.h"
+#include "shells/qt/QtMessageBoxes.h"
 
 #include "support/Patience.h"
 #include "support/QtQuitWatch.h"

@@ -1,8 +1,8 @@
 // The tray menu of the real main window, its items triggered as the operator picks them, against
 // the local MariaDB and the throwaway CUPS: what each command does to the shared tables.
-#include "app/TForm1.h"
 #include "integration/printing/LoopbackListener.h"
 #include "integration/printing/StoreFixture.h"
+#include "shells/qt/MainWindow.h"
 #include "support/DevCups.h"
 #include "support/FileContent.h"
 #include "support/Patience.h"

@@ -1,9 +1,8 @@
-#include "app/TForm1.h"
-
 #include "DeploymentValues.h"
 #include "common/ErrorLog.h"
 #include "common/MessageTexts.h"
 #include "integration/printing/LoopbackListener.h"
+#include "shells/qt/MainWindow.h"
 #include "support/FileContent.h"
 #include "support/Patience.h"
 #include "support/RecordingMessageBoxes.h"

@@ -1,11 +1,10 @@
-#include "ui/TForm2.h"
-
+#include "shells/qt/CnpjDialog.h"
+#include "shells/qt/QtMessageBoxes.h"
 #include "support/CnpjDialogCases.h"
 #include "support/CnpjMaskCases.h"
 #include "support/Patience.h"
 #include "support/QtQuitWatch.h"
 #include "support/RecordingMessageBoxes.h"
-#include "ui/QtMessageBoxes.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,4 @@
-#include "ui/TFrmConexaoPerdida.h"
-
+#include "shells/qt/ConnectionLostDialog.h"
 #include "support/ConnectionLostCases.h"
 #include "support/Patience.h"
 #include "support/StartupFakes.h"

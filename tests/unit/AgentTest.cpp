@@ -1,7 +1,7 @@
 // The agent as a user interface drives it: each event the main window forwards reaches its
 // handler, and whatever a handler raises ends in the default error report. The database refuses
 // every connection, so each handler's error path shows; the operating system is stood in for.
-#include "app/Agent.h"
+#include "agent/Agent.h"
 
 #include "common/ErrorLog.h"
 #include "common/IniFile.h"

@@ -1,6 +1,6 @@
 #include "common/GuidText.h"
 
-#include "platform/linux/LibuuidGuidGenerator.h"
+#include "os/linux/LibuuidGuidGenerator.h"
 
 #include <gtest/gtest.h>
 #include <regex>

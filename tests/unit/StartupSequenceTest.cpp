@@ -1,4 +1,4 @@
-#include "app/StartupSequence.h"
+#include "agent/StartupSequence.h"
 
 #include "common/IniFile.h"
 #include "support/FileContent.h"

@@ -1,8 +1,8 @@
 // The Linux automatic start: the XDG autostart entry that "Criar atalho" writes.
 #include "TrayCommandsRig.h"
-#include "app/AutostartEntry.h"
-#include "app/TrayCommands.h"
+#include "agent/TrayCommands.h"
 #include "common/MessageTexts.h"
+#include "platform/linux/AutostartEntry.h"
 #include "support/FileContent.h"
 
 #include <gmock/gmock.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/TrayCommands.h"
+#include "agent/TrayCommands.h"
 #include "common/TParametros.h"
-#include "platform/GuidGenerator.h"
+#include "os/GuidGenerator.h"
 #include "printing/PrinterRegistry.h"
 #include "printing/RemotePrintStore.h"
 #include "support/FakePollTimer.h"

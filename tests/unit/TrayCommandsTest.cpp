@@ -1,4 +1,4 @@
-#include "app/TrayCommands.h"
+#include "agent/TrayCommands.h"
 
 #include "TrayCommandsRig.h"
 #include "common/IniFile.h"

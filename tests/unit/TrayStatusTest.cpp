@@ -1,4 +1,4 @@
-#include "app/TrayStatus.h"
+#include "agent/TrayStatus.h"
 
 #include <gtest/gtest.h>
 

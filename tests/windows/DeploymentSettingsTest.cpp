@@ -4,7 +4,7 @@
 #include "installer/DeploymentSettings.h"
 
 #include "InstallerHelperRun.h"
-#include "platform/windows/Wide.h"
+#include "os/windows/Wide.h"
 #include "support/FileContent.h"
 #include "support/TemporaryDirectory.h"
 

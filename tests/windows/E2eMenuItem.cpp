@@ -6,7 +6,7 @@
 // window, and closes it again. Prints "<dx> <dy>": the middle of the item whose text is the given
 // caption, from the menu window's top-left corner.
 // Usage: E2eMenuItem.exe <caption>. Exits 1 when the menu has no such item.
-#include "app/win32/Win32MainWindow.h"
+#include "shells/win32/MainWindow.h"
 
 #include <cstdio>
 #include <optional>

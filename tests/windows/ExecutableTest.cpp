@@ -1,7 +1,7 @@
 // The agent's executable as Windows sees it: a GUI program whose every import is one of Windows'
 // own DLLs, with its icon, its version information and a manifest asking for common controls 6
 // and the user's own rights.
-#include "platform/windows/Wide.h"
+#include "os/windows/Wide.h"
 
 #include <windows.h>
 

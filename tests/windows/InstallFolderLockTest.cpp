@@ -7,7 +7,7 @@
 
 #include "InstallerHelperRun.h"
 #include "installer/FolderAccess.h"
-#include "platform/windows/Wide.h"
+#include "os/windows/Wide.h"
 #include "support/FileContent.h"
 #include "support/TemporaryDirectory.h"
 

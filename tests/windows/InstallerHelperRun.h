@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/windows/Wide.h"
+#include "os/windows/Wide.h"
 #include "support/FileContent.h"
 
 #include <filesystem>

@@ -15,7 +15,7 @@
 // With AGENT_SUMATRA_END_SESSION set it then plays the session's end, as Windows asks at log-off:
 // it sends WM_QUERYENDSESSION to the agent's main window and appends its answer:
 //   query-end-session: <the answer: 1 lets the session end, 0 holds it off>\n
-#include "platform/windows/RunningProgram.h"
+#include "os/windows/RunningProgram.h"
 
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 // a copy the test failed to end never outlives the test (and never holds its output open).
 // Given "--hold-lock=NAME" (NAME up to the next blank), it holds the computer's lock of that name
 // while it waits, as the agent holds its own.
-#include "platform/ComputerLock.h"
+#include "os/ComputerLock.h"
 
 #include <cwchar>
 #include <optional>

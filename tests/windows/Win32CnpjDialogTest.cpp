@@ -1,15 +1,14 @@
-#include "ui/win32/Win32CnpjDialog.h"
-
 #include "Win32TestDpi.h"
 #include "common/MessageTexts.h"
-#include "platform/windows/Wide.h"
+#include "os/windows/Wide.h"
+#include "shells/win32/CnpjDialog.h"
+#include "shells/win32/Win32MessageBoxes.h"
+#include "shells/win32/WindowParts.h"
 #include "support/CnpjDialogCases.h"
 #include "support/CnpjMaskCases.h"
 #include "support/Patience.h"
 #include "support/PollUntil.h"
 #include "support/RecordingMessageBoxes.h"
-#include "ui/win32/Win32MessageBoxes.h"
-#include "ui/win32/Win32WindowParts.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,12 +1,11 @@
-#include "ui/win32/Win32ConnectionLostDialog.h"
-
 #include "Win32TestDpi.h"
-#include "platform/windows/Wide.h"
+#include "os/windows/Wide.h"
+#include "shells/win32/ConnectionLostDialog.h"
+#include "shells/win32/WindowParts.h"
 #include "support/ConnectionLostCases.h"
 #include "support/Patience.h"
 #include "support/StartupFakes.h"
 #include "support/TemporaryDirectory.h"
-#include "ui/win32/Win32WindowParts.h"
 
 #include <algorithm>
 #include <chrono>

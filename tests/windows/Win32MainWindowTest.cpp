@@ -1,10 +1,9 @@
 // The Win32 main window: its popup menu, the menu commands and timer ticks it forwards to the
 // agent, and the session's end. The database refuses every connection, so each command's error
 // path shows.
-#include "app/win32/Win32MainWindow.h"
-
 #include "common/MessageTexts.h"
-#include "platform/windows/Wide.h"
+#include "os/windows/Wide.h"
+#include "shells/win32/MainWindow.h"
 #include "support/FileContent.h"
 #include "support/LoopbackPort.h"
 #include "support/RecordingMessageBoxes.h"

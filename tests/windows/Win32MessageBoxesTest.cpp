@@ -1,9 +1,9 @@
-#include "ui/win32/Win32MessageBoxes.h"
+#include "shells/win32/Win32MessageBoxes.h"
 
 #include "common/MessageTexts.h"
-#include "platform/windows/Wide.h"
+#include "os/windows/Wide.h"
+#include "shells/win32/Win32PollTimer.h"
 #include "support/PollUntil.h"
-#include "ui/win32/Win32PollTimer.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

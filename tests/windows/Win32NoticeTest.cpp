@@ -1,9 +1,9 @@
 #include "Win32PumpUntil.h"
 #include "Win32TestDpi.h"
-#include "platform/windows/Wide.h"
-#include "ui/win32/Win32NoticeColumn.h"
-#include "ui/win32/Win32NoticeManager.h"
-#include "ui/win32/Win32WindowParts.h"
+#include "os/windows/Wide.h"
+#include "shells/win32/NoticeColumn.h"
+#include "shells/win32/NoticeManager.h"
+#include "shells/win32/WindowParts.h"
 
 #include <algorithm>
 #include <chrono>

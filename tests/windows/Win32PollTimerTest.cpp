@@ -1,4 +1,4 @@
-#include "ui/win32/Win32PollTimer.h"
+#include "shells/win32/Win32PollTimer.h"
 
 #include "Win32PumpUntil.h"
 

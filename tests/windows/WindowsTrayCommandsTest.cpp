@@ -1,8 +1,8 @@
 // "Criar atalho" on Windows: the tray command writes the shell link "Servidor de impressão.lnk" in
 // the user's Startup folder, which starts the program in its own folder, then confirms.
-#include "app/Autostart.h"
 #include "common/MessageTexts.h"
 #include "common/Utf8Path.h"
+#include "platform/Autostart.h"
 #include "platform/windows/StartupShortcut.h"
 #include "support/FileContent.h"
 #include "unit/TrayCommandsRig.h"

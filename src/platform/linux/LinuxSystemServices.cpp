@@ -1,7 +1,7 @@
+#include "os/linux/LibuuidGuidGenerator.h"
 #include "platform/SystemServices.h"
 #include "platform/linux/CupsPrintJobWatch.h"
 #include "platform/linux/CupsPrintSystem.h"
-#include "platform/linux/LibuuidGuidGenerator.h"
 #include "platform/linux/PosixProgramLauncher.h"
 #include "platform/linux/ProcProcessTable.h"
 #include "platform/linux/ThreadSleeper.h"

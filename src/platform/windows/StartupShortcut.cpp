@@ -1,8 +1,8 @@
 #include "platform/windows/StartupShortcut.h"
 
 #include "common/Utf8Path.h"
+#include "os/windows/Wide.h"
 #include "platform/windows/ComApartment.h"
-#include "platform/windows/Wide.h"
 
 #include <stdexcept>
 #include <string>

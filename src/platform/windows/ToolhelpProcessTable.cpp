@@ -1,6 +1,6 @@
 #include "platform/windows/ToolhelpProcessTable.h"
 
-#include "platform/windows/Wide.h"
+#include "os/windows/Wide.h"
 
 #include <windows.h>
 // After windows.h, which it needs.

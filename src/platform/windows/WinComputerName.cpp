@@ -1,6 +1,6 @@
 #include "platform/windows/WinComputerName.h"
 
-#include "platform/windows/Wide.h"
+#include "os/windows/Wide.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "platform/windows/WinPrintJobWatch.h"
 
+#include "os/windows/Wide.h"
 #include "platform/PrintSystem.h"
-#include "platform/windows/Wide.h"
 
 #include <map>
 #include <memory>

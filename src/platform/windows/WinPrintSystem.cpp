@@ -1,7 +1,7 @@
 #include "platform/windows/WinPrintSystem.h"
 
 #include "common/WindowsArgument.h"
-#include "platform/windows/Wide.h"
+#include "os/windows/Wide.h"
 
 #include <windows.h>
 // After windows.h, which they need.

@@ -1,5 +1,5 @@
+#include "os/windows/CoCreateGuidGenerator.h"
 #include "platform/SystemServices.h"
-#include "platform/windows/CoCreateGuidGenerator.h"
 #include "platform/windows/ShellProgramLauncher.h"
 #include "platform/windows/ToolhelpProcessTable.h"
 #include "platform/windows/WinPrintJobWatch.h"

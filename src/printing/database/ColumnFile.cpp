@@ -1,7 +1,7 @@
 #include "printing/database/ColumnFile.h"
 
 #include "common/Utf8Path.h"
-#include "platform/OutputFile.h"
+#include "os/OutputFile.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 // freedesktop.org checker) finds nothing wrong, and GLib's launcher, on which the session
 // autostart of GNOME and XFCE is built (here through `gio launch`), starts the program in its own
 // folder, for folders holding every character the entry's rules reserve.
-#include "app/AutostartEntry.h"
+#include "platform/linux/AutostartEntry.h"
 #include "support/FileContent.h"
 #include "support/PollUntil.h"
 #include "support/SkipOrFail.h"

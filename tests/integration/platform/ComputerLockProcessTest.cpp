@@ -1,8 +1,8 @@
 // The computer's lock across processes on Linux: held by another process it cannot be taken;
 // once that process is killed, as a crash ends it, the lock is free at once, even while a program
 // the holder had started (as the agent starts its print programs) still runs.
-#include "app/OneAgentPerComputer.h"
-#include "platform/ComputerLock.h"
+#include "agent/OneAgentPerComputer.h"
+#include "os/ComputerLock.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/RunUnique.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/UniqueFd.h"
+#include "os/linux/UniqueFd.h"
 
 #include <arpa/inet.h>
 #include <chrono>

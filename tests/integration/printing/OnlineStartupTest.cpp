@@ -1,11 +1,11 @@
-#include "app/OnlineStartup.h"
+#include "agent/OnlineStartup.h"
 
 #include "LoopbackDatabase.h"
 #include "LoopbackListener.h"
 #include "PrinterListFake.h"
 #include "common/MessageTexts.h"
 #include "common/TParametros.h"
-#include "platform/linux/LibuuidGuidGenerator.h"
+#include "os/linux/LibuuidGuidGenerator.h"
 #include "printing/ConnectivityProbe.h"
 #include "printing/PrinterRegistry.h"
 #include "printing/RemotePrintStore.h"

@@ -4,7 +4,7 @@
 #include "PollerFixture.h"
 #include "ScratchDatabase.h"
 #include "common/MessageTexts.h"
-#include "platform/GuidGenerator.h"
+#include "os/GuidGenerator.h"
 #include "printing/PrinterRegistry.h"
 #include "printing/RemoteStatements.h"
 #include "printing/database/DatabaseErrors.h"

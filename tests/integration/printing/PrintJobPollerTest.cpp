@@ -1,7 +1,7 @@
 #include "PollerFixture.h"
 #include "common/ErrorLog.h"
 #include "common/MessageTexts.h"
-#include "platform/OutputFile.h"
+#include "os/OutputFile.h"
 #include "printing/RemoteStatements.h"
 
 #include <functional>

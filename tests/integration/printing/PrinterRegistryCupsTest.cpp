@@ -1,7 +1,7 @@
 #include "StoreFixture.h"
 #include "common/TParametros.h"
+#include "os/linux/LibuuidGuidGenerator.h"
 #include "platform/linux/CupsPrintSystem.h"
-#include "platform/linux/LibuuidGuidGenerator.h"
 #include "printing/PrinterRegistry.h"
 #include "support/DevCups.h"
 #include "support/TemporaryDirectory.h"

@@ -3,7 +3,7 @@
 #include "PrinterListFake.h"
 #include "StoreFixture.h"
 #include "common/TParametros.h"
-#include "platform/linux/LibuuidGuidGenerator.h"
+#include "os/linux/LibuuidGuidGenerator.h"
 
 #include <gmock/gmock.h>
 #include <regex>

@@ -1,5 +1,5 @@
 #include "RemotePrintStoreFixture.h"
-#include "platform/OutputFile.h"
+#include "os/OutputFile.h"
 #include "support/InChild.h"
 #include "support/TemporaryDirectory.h"
 

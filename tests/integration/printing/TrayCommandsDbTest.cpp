@@ -1,6 +1,6 @@
 #include "ConflictTrigger.h"
 #include "StoreFixture.h"
-#include "app/TrayCommands.h"
+#include "agent/TrayCommands.h"
 #include "common/MessageTexts.h"
 #include "printing/database/MysqlErrors.h"
 #include "support/FileContent.h"

@@ -1,8 +1,0 @@
-#include "app/win32/Win32ApplicationControl.h"
-
-#include <windows.h>
-
-void Win32ApplicationControl::Terminate() {
-    m_terminated = true;
-    PostQuitMessage(0);
-}

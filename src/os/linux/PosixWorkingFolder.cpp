@@ -1,0 +1,5 @@
+#include "os/WorkingFolder.h"
+
+std::filesystem::path WorkingFolder() {
+    return std::filesystem::current_path();
+}

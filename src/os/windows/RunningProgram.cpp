@@ -1,0 +1,17 @@
+#include "os/windows/RunningProgram.h"
+
+#include <string>
+#include <windows.h>
+
+std::filesystem::path RunningProgram() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
