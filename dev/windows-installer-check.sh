@@ -20,6 +20,10 @@
 # Usage: dev/windows-installer-check.sh [--signed-by CA.pem] INSTALLER.exe [servidor-impressao.exe]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Wine with a fixed address-space layout (dev/fixed-layout.sh says why).
+if [[ -z "${AGENT_INSTALLER_CHECK_LAYOUT:-}" ]]; then
+    AGENT_INSTALLER_CHECK_LAYOUT=1 exec "$root/dev/fixed-layout.sh" bash "$0" "$@"
+fi
 signed_by=
 if [[ "${1:-}" == --signed-by ]]; then
     signed_by=$(realpath "$2")

@@ -3,13 +3,15 @@
 # WINEPREFIX) without Wine's debug chatter; the CMake toolchain for Windows uses it to run the
 # tests. The prefix is made on first use, once, however many programs start at the same time, and
 # checked whole before a program runs in it: one that an interrupted wineboot left half made is
-# made again, and when wineboot cannot make it the script says so and fails.
+# made again, and when wineboot cannot make it the script says so and fails. Wine runs with a
+# fixed address-space layout (dev/fixed-layout.sh says why).
 # Usage: dev/wine.sh program.exe [arguments...]
 #        dev/wine.sh --prepare    makes the prefix only
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX=${WINEPREFIX:-$here/run/wine}
-export WINEDEBUG=${WINEDEBUG:--all}
+# Wine's own reason when a process cannot start (its address space taken) stays in the output.
+export WINEDEBUG=${WINEDEBUG:--all,err+virtual}
 # Wine stores Windows file names as Unix ones in the locale's character set: without a UTF-8 one
 # (a shell with no LANG) "Pastação" cannot be a file name at all.
 if [[ "$(LC_ALL=${LC_ALL:-} LANG=${LANG:-} locale charmap 2>/dev/null)" != UTF-8 ]]; then
@@ -40,7 +42,7 @@ make_prefix() {
         rm -rf "$WINEPREFIX"
     fi
     local log="$WINEPREFIX.boot.log"
-    if ! wineboot --init >"$log" 2>&1 || ! wineserver --wait >>"$log" 2>&1 || ! prefix_whole; then
+    if ! "$here/fixed-layout.sh" wineboot --init >"$log" 2>&1 || ! wineserver --wait >>"$log" 2>&1 || ! prefix_whole; then
         echo "dev/wine.sh: wineboot did not make a whole Wine prefix in $WINEPREFIX" \
             "(system.reg, user.reg, userdef.reg and drive_c/windows/system32); it printed:" >&2
         tail -n 20 "$log" >&2
@@ -64,7 +66,7 @@ fi
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 status=0
-wine "$@" >"$output" 2>&1 || status=$?
+"$here/fixed-layout.sh" wine "$@" >"$output" 2>&1 || status=$?
 cat "$output"
 # A program that ends in failure without a word (killed, or Wine failing before it ran) would
 # leave a test's log empty: say at least how it ended.

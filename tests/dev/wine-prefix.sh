@@ -42,11 +42,13 @@ fi
 }
 trap 'rm -rf "$scratch"' EXIT
 
-# Stand-ins that log their calls; wineboot does what STUB_BOOT says.
+# Stand-ins that log their calls, and the personality each ran with in STUB_CALLS.layout;
+# wineboot does what STUB_BOOT says.
 mkdir "$scratch/bin"
 cat >"$scratch/bin/wineboot" <<'STUB'
 #!/usr/bin/env bash
 echo wineboot >>"$STUB_CALLS"
+cat /proc/self/personality >>"$STUB_CALLS.layout"
 case "$STUB_BOOT" in
 whole)
     mkdir -p "$WINEPREFIX/drive_c/windows/system32"
@@ -60,8 +62,8 @@ fail)
 esac
 STUB
 printf '#!/bin/sh\necho "wineserver $*" >>"$STUB_CALLS"\n' >"$scratch/bin/wineserver"
-printf '#!/bin/sh\necho "wine $*" >>"$STUB_CALLS"\necho "program output"\nexit 3\n' \
-    >"$scratch/bin/wine"
+printf '#!/bin/sh\necho "wine $*" >>"$STUB_CALLS"\ncat /proc/self/personality >>"$STUB_CALLS.layout"
+echo "program output"\nexit 3\n' >"$scratch/bin/wine"
 chmod +x "$scratch/bin"/*
 whole() {
     STUB_BOOT=whole WINEPREFIX=$1 STUB_CALLS=/dev/null "$scratch/bin/wineboot"
@@ -77,6 +79,8 @@ cases=(
     "wineboot leaving it half made fails|:|half|1|1|did not make a whole Wine prefix|no"
     "wineboot failing fails with its output|half_made \$prefix|fail|1|1|could not load kernel32.dll|no"
 )
+layout_fixed=
+setarch "$(uname -m)" -R true 2>/dev/null && layout_fixed=yes
 n=0
 for entry in "${cases[@]}"; do
     IFS='|' read -r name arrange boot expected_status boots says kept <<<"$entry"
@@ -99,6 +103,12 @@ for entry in "${cases[@]}"; do
     fi
     if [[ -e "$prefix/left-over" ]]; then actual=yes; else actual=no; fi
     [[ "$actual" == "$kept" ]] || fail "$name: the left-over file kept: $actual"
+    # Wineboot and the program run with address-space randomisation off (ADDR_NO_RANDOMIZE),
+    # where the system allows it.
+    if [[ -n "$layout_fixed" && -s "$calls.layout" ]] &&
+        grep -qv '^00040000$' "$calls.layout"; then
+        fail "$name: Wine ran with randomisation on: $(paste -sd, "$calls.layout")"
+    fi
 done
 
 # --prepare makes the prefix and runs nothing.

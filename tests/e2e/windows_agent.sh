@@ -40,7 +40,9 @@ require_tools Xvfb xdotool xwininfo xprop xev openbox trayer wine wineserver win
 # manages windows.
 if [[ -z "${AGENT_WINDOWS_E2E_DISPLAY:-}" ]]; then
     require_services
-    AGENT_WINDOWS_E2E_DISPLAY=1 exec bash "$root/tests/support/with-xvfb.sh" bash "$0" "$@"
+    # Wine with a fixed address-space layout (dev/fixed-layout.sh says why).
+    AGENT_WINDOWS_E2E_DISPLAY=1 exec "$root/dev/fixed-layout.sh" \
+        bash "$root/tests/support/with-xvfb.sh" bash "$0" "$@"
 fi
 require_services
 agent_program=$(realpath "$1")

@@ -12,7 +12,9 @@ source "$here/common.sh"
 require_tools Xvfb xdotool wine wineserver winepath mariadb
 if [[ -z "${AGENT_WINDOWS_E2E_DISPLAY:-}" ]]; then
     require_services
-    AGENT_WINDOWS_E2E_DISPLAY=1 exec bash "$root/tests/support/with-xvfb.sh" bash "$0" "$@"
+    # Wine with a fixed address-space layout (dev/fixed-layout.sh says why).
+    AGENT_WINDOWS_E2E_DISPLAY=1 exec "$root/dev/fixed-layout.sh" \
+        bash "$root/tests/support/with-xvfb.sh" bash "$0" "$@"
 fi
 require_services
 installer=$(realpath "$1")
