@@ -8,6 +8,8 @@ function(agent_add_mysql_relay_fixture record_dir labels)
              COMMAND ${script} start ${record_dir} ${tls}/other-authority.pem
                      ${tls}/other-authority-key.pem)
     add_test(NAME mysql_relay_stopped COMMAND ${script} stop ${record_dir})
-    set_tests_properties(mysql_relay_started PROPERTIES FIXTURES_SETUP mysql_relay LABELS "${labels}")
-    set_tests_properties(mysql_relay_stopped PROPERTIES FIXTURES_CLEANUP mysql_relay LABELS "${labels}")
+    set_tests_properties(mysql_relay_started PROPERTIES
+        FIXTURES_SETUP mysql_relay LABELS "${labels}" TIMEOUT 120)
+    set_tests_properties(mysql_relay_stopped PROPERTIES
+        FIXTURES_CLEANUP mysql_relay LABELS "${labels}" TIMEOUT 60)
 endfunction()
